@@ -1,0 +1,34 @@
+#include "ErrorBox.h"
+#include "SetupForm.h"
+#include "ZorvekApplication.h"
+#include "startForm.h"
+
+#include <memory>
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+#ifdef Q_OS_UNIX
+    // The web engine's sandbox refuses to run as root; only then is it switched off.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+    // The program takes no arguments; only the first (its name) reaches Qt.
+    int qtArgc = argc > 0 ? 1 : 0;
+    ZorvekApplication app(qtArgc, argv);
+
+    std::unique_ptr<TstartWin> launcher;
+    std::unique_ptr<TsetupWin> settings;
+    try {
+        launcher = std::make_unique<TstartWin>();
+        settings = std::make_unique<TsetupWin>();
+        launcher->show();
+        app.exec();
+    } catch (...) {
+        ShowCurrentException(std::current_exception());
+    }
+    // Last created first: the settings window, then the launcher.
+    settings.reset();
+    launcher.reset();
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+// Window-state helpers shared by the windows.
+void ActivateAndMaximize(QWidget *window); // raise and activate now, maximise from the event loop
+void FitToWorkArea(QWidget *window);       // a maximised window is put onto the primary work area
+void MinimizeWindow(QWidget *window);
+void ToggleMaximize(QWidget *window);
+
+// Decodes the picture resource `name` of `type` (":/<type>/<name>", names matched without regard to
+// case). False when there is no such resource, and `image` is left as it was; a resource that does not
+// decode still gives true with a null image.
+bool LoadResourceImage(const QString &name, const QString &type, QImage &image);
+
+// Opens an address (or a local path) with the desktop's default handler.
+void ShellOpen(const QString &target);
+
+// True for the addresses a web page may hand to the desktop's opener: http and https only.
+bool IsWebAddress(const QString &address);
+
+// One string value of the per-user store, under a registry-style key path such as
+// "Software\A\B\". A missing key or value reads as an empty string; a value that is not a string raises
+// ERegistryException. `configRoot` replaces the per-user configuration folder (tests); empty means the
+// platform's own.
+QString ReadRegString(const QString &keyPath, const QString &valueName, const QString &configRoot = {});
+void WriteRegString(const QString &keyPath, const QString &valueName, const QString &value,
+                    const QString &configRoot = {});
+
+// The settings file that holds `keyPath` on this platform (INI formats only).
+QString RegistryKeyFile(const QString &keyPath, const QString &configRoot = {});
+
+// True when `address` is the game-start address.
+bool IsStartPageUrl(const QString &address);

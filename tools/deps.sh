@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need, when any is missing.
+set -eu
+packages=(
+    cmake g++ make pkg-config python3 clang-format
+    qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-tools-dev libgl1-mesa-dri
+    libxcb1-dev libxcb-keysyms1-dev libx11-dev libbenchmark-dev
+    xvfb xauth xdotool openbox tint2 x11-utils x11-xserver-utils wmctrl imagemagick xdg-utils picom
+    fonts-noto-cjk
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+sudo=
+[ "$(id -u)" = 0 ] || sudo=sudo
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
