@@ -1,0 +1,30 @@
+// Draws every picture the launcher and the game window use, so the artwork can be rebuilt and restyled from code.
+#include "art.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    // Nothing is shown on screen; the offscreen platform keeps this runnable on build machines without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output-directory>\n", argv[0]);
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(dir)) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    bool ok = art::writeIcons(dir);
+    ok &= art::writeLauncher(dir);
+    ok &= art::writeGameBar(dir);
+    ok &= art::writeSetup(dir);
+    return ok ? 0 : 1;
+}
