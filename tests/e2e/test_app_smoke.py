@@ -1,7 +1,7 @@
 """The executable starts on the desktop, asks before quitting and ends with exit code 0."""
 import unittest
 
-from zorvek_e2e import DesktopTestCase, close_window, key, screenshot, wait_window, find_windows, wait_until
+from zorvek_e2e import wait_box, DesktopTestCase, close_window, key, screenshot, wait_window, find_windows, wait_until
 
 
 class AppSmoke(DesktopTestCase):
@@ -11,7 +11,7 @@ class AppSmoke(DesktopTestCase):
         screenshot("smoke-launcher")
 
         close_window(launcher)
-        wait_window("登录器", app.pid)
+        wait_box("登录器", app.pid)
         screenshot("smoke-quit-box")
         key("Escape")  # Cancel
         wait_until(lambda: not find_windows("登录器", app.pid), what="quit box gone")
@@ -19,7 +19,7 @@ class AppSmoke(DesktopTestCase):
         self.assertTrue(find_windows("TamberlyOrrinath", app.pid))
 
         close_window(launcher)
-        wait_window("登录器", app.pid)
+        wait_box("登录器", app.pid)
         key("Return")  # OK is the default button
         self.assertEqual(app.wait_exit(20), 0)
 

@@ -24,14 +24,22 @@ def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
 
 
 def find_windows(name=None, pid=None, visible=True):
+    """Windows with exactly this title (compared here: xdotool's patterns mishandle non-ASCII)."""
     args = ["xdotool", "search"]
     if visible:
         args.append("--onlyvisible")
     if pid is not None:
         args += ["--pid", str(pid)]
-    args += ["--name", "^%s$" % re.escape(name)] if name is not None else ["--name", "."]
-    out = run(*args, check=False)
-    return [int(w) for w in out.split()]
+    args += ["--name", "."]
+    found = []
+    for w in run(*args, check=False).split():
+        w = int(w)
+        if name is not None and run("xdotool", "getwindowname", str(w), check=False).rstrip("\n") != name:
+            continue
+        # The tray icon's little window carries a title too; it is not one of the program's windows.
+        if min(geometry(w)[2:]) > 40:
+            found.append(w)
+    return found
 
 
 def wait_window(name, pid=None, timeout=30.0, visible=True):
@@ -80,6 +88,18 @@ def click(x, y, button=1):
     run("xdotool", "mousemove", "--sync", str(x), str(y))
     time.sleep(0.05)
     run("xdotool", "click", str(button))
+
+
+def active_window():
+    return int(run("xdotool", "getactivewindow", check=False).strip() or 0)
+
+
+def wait_box(name, pid, timeout=20.0):
+    """A message box that is shown and has the keyboard focus."""
+    box = wait_window(name, pid, timeout)
+    wait_until(lambda: active_window() == box, timeout, what="%r active" % name)
+    time.sleep(0.1)
+    return box
 
 
 def key(*keys):

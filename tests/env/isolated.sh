@@ -64,4 +64,9 @@ else
     # Without a display xdg-open skips the desktop's handlers and asks $BROWSER.
     export BROWSER="$root/record-browser"
 fi
-"$@"
+# The program installs a copy of itself under /opt at start; as root, the test gets a private, empty
+# /opt of its own (a mount namespace) so that the real one is never touched.
+if [ "$(id -u)" = 0 ]; then
+    exec unshare --mount --propagation private sh -c 'mount -t tmpfs -o mode=0755 zorvek-opt /opt && exec "$@"' sh "$@"
+fi
+exec "$@"
