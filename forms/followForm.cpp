@@ -1,0 +1,107 @@
+#include "followForm.h"
+
+#include "LaunchProfile.h"
+#include "Mywinex.h"
+#include "WebProfile.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineView>
+
+QPointer<TfollowWin> followWin;
+
+static const LaunchProfile Profile;
+
+// Hands a game-start address to the game window from the event loop, outside the engine's callback.
+static void HandOver(const QString &address)
+{
+    QTimer::singleShot(0, qApp, [address] { OpenGameWindow(address); });
+}
+
+bool TLauncherPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool)
+{
+    bool cancel = false;
+    if (followWin)
+        followWin->startWebBeforeNavigate2(url.toString(QUrl::FullyEncoded), cancel);
+    return !cancel;
+}
+
+TfollowWin::TfollowWin(QWidget *launcher)
+    : QWidget(launcher)
+{
+    setObjectName(QStringLiteral("followWin"));
+    setGeometry(0, 0, 1024, 793);
+    // Only the page panel belongs to the overlay; the rest of the launcher stays the launcher's.
+    setMask(QRegion(315, 231, 672, 449));
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(315, 231, 672, 449);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setPalette(QPalette(Qt::black));
+
+    // Wider and taller than the panel, which clips its edges.
+    startWeb = new QWebEngineView(Panel1);
+    startWeb->setObjectName(QStringLiteral("startWeb"));
+    startWeb->setGeometry(-3, -2, 677, 478);
+    startWeb->setContextMenuPolicy(Qt::NoContextMenu);
+    auto *page = new TLauncherPage(SharedWebProfile(), startWeb);
+    startWeb->setPage(page);
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest &request) { startWebNewWindow3(request); });
+    connect(page, &QWebEnginePage::loadFinished, this, [this] { startWebNavigateComplete2(); });
+    // Right clicks never reach the launcher page, wherever its input widget is.
+    qApp->installEventFilter(this);
+
+    FormCreate();
+}
+
+void TfollowWin::FormCreate()
+{
+    Panel1->hide();
+    startWeb->load(QUrl(Profile.LauncherPageUrl));
+}
+
+void TfollowWin::startWebBeforeNavigate2(const QString &address, bool &cancel)
+{
+    if (IsStartPageUrl(address)) {
+        cancel = true;
+        HandOver(address);
+    }
+}
+
+void TfollowWin::startWebNewWindow3(QWebEngineNewWindowRequest &request)
+{
+    // Never opened in a browser window of ours: the request is simply not taken up.
+    const QString address = request.requestedUrl().toString(QUrl::FullyEncoded);
+    if (IsStartPageUrl(address))
+        HandOver(address);
+    else if (IsWebAddress(address))
+        ShellOpen(address);
+}
+
+void TfollowWin::startWebNavigateComplete2()
+{
+    Panel1->show();
+}
+
+bool TfollowWin::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::RightButton)
+            return false;
+        break;
+    case QEvent::ContextMenu:
+        break;
+    default:
+        return false;
+    }
+    auto *widget = qobject_cast<QWidget *>(watched);
+    return widget && (widget == startWeb || startWeb->isAncestorOf(widget));
+}

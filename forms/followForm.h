@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWidget>
+
+class QWebEngineNewWindowRequest;
+class QWebEngineView;
+
+// The launcher page's browser page: decides where the page's navigations and new windows go.
+class TLauncherPage : public QWebEnginePage
+{
+    Q_OBJECT
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+};
+
+// The launcher page, shown exactly over the launcher's page area. A child of the launcher, so that it
+// moves, hides and shows with it on every desktop; only its page panel can be seen or clicked.
+class TfollowWin : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfollowWin(QWidget *launcher);
+
+    QWidget *Panel1 = nullptr;
+    QWebEngineView *startWeb = nullptr;
+
+    void startWebBeforeNavigate2(const QString &address, bool &cancel);
+    void startWebNewWindow3(QWebEngineNewWindowRequest &request);
+    void startWebNavigateComplete2();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+};
+
+extern QPointer<TfollowWin> followWin;
