@@ -1,0 +1,25 @@
+#include "GlobalHotKey.h"
+
+#include "GlobalHotKey_p.h"
+#include "ShortCut.h"
+
+GlobalHotKey *GlobalHotKey::create(QObject *parent)
+{
+#ifdef ZORVEK_HAVE_X11
+    if (GlobalHotKey *hotKey = CreateX11GlobalHotKey(parent))
+        return hotKey;
+#endif
+    return CreateNoGlobalHotKey(parent);
+}
+
+GlobalHotKey::Modifiers GlobalHotKey::modifiersOf(quint16 shortCut)
+{
+    Modifiers modifiers;
+    if (shortCut & scShift)
+        modifiers |= ModShift;
+    if (shortCut & scCtrl)
+        modifiers |= ModControl;
+    if (shortCut & scAlt)
+        modifiers |= ModAlt;
+    return modifiers;
+}

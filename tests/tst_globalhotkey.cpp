@@ -1,0 +1,238 @@
+#include "GlobalHotKey.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdlib>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+namespace {
+
+// Modifier masks of the test desktop's standard keymap.
+constexpr uint16_t CtrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+constexpr uint16_t NumLock = XCB_MOD_MASK_2;
+constexpr quint16 KeyQ = 0x51, KeyW = 0x57, KeyE = 0x45;
+const GlobalHotKey::Modifiers CtrlAltMods = GlobalHotKey::ModControl | GlobalHotKey::ModAlt;
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool xdotoolKey(const QString &keys)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+}
+
+// Another X client, on a connection of its own.
+class OtherClient
+{
+public:
+    OtherClient()
+        : m_connection(xcb_connect(nullptr, nullptr))
+        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
+    {
+    }
+    ~OtherClient() { xcb_disconnect(m_connection); }
+
+    xcb_keycode_t keycode(xcb_keysym_t keysym)
+    {
+        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_connection);
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        const xcb_keycode_t code = codes ? codes[0] : 0;
+        std::free(codes);
+        xcb_key_symbols_free(symbols);
+        return code;
+    }
+
+    bool grab(xcb_keycode_t keycode, uint16_t modifiers)
+    {
+        const auto cookie = xcb_grab_key_checked(m_connection, 1, m_root, modifiers, keycode, XCB_GRAB_MODE_ASYNC,
+                                                 XCB_GRAB_MODE_ASYNC);
+        xcb_generic_error_t *error = xcb_request_check(m_connection, cookie);
+        std::free(error);
+        return error == nullptr;
+    }
+
+    void ungrab(xcb_keycode_t keycode, uint16_t modifiers)
+    {
+        xcb_ungrab_key(m_connection, keycode, m_root, modifiers);
+        xcb_aux_sync();
+    }
+
+    // True when the combination is free: grabbing it works (and is undone at once).
+    bool isFree(xcb_keycode_t keycode, uint16_t modifiers)
+    {
+        if (!grab(keycode, modifiers))
+            return false;
+        ungrab(keycode, modifiers);
+        return true;
+    }
+
+private:
+    void xcb_aux_sync()
+    {
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root;
+};
+
+// Restores a keyboard mapping changed by a test.
+struct XmodmapRestore
+{
+    QStringList expressions;
+    ~XmodmapRestore()
+    {
+        for (const QString &e : std::as_const(expressions))
+            run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), e});
+    }
+};
+
+} // namespace
+
+// The global hot key on a real X server, pressed with xdotool (XTest), against other X clients.
+class TestGlobalHotKey : public QObject
+{
+    Q_OBJECT
+    GlobalHotKey *m_hotKey = nullptr;
+
+    bool isX11() const { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+    // Presses `keys` and tells whether the hot key fired; a press that should not fire gets less time.
+    bool fires(const QString &keys, int timeout = 3000)
+    {
+        QSignalSpy spy(m_hotKey, &GlobalHotKey::activated);
+        if (!xdotoolKey(keys))
+            return false;
+        return spy.wait(timeout) && spy.count() == 1;
+    }
+
+private Q_SLOTS:
+    void init() { m_hotKey = GlobalHotKey::create(this); }
+    void cleanup()
+    {
+        delete m_hotKey;
+        m_hotKey = nullptr;
+    }
+
+    void withoutX11RegistrationFails()
+    {
+        if (isX11())
+            QSKIP("has an X connection");
+        QCOMPARE(m_hotKey->identifier(), 0u);
+        QVERIFY(!m_hotKey->registerKey(KeyQ, CtrlAltMods));
+        QVERIFY(!m_hotKey->isRegistered());
+        m_hotKey->unregisterKey();
+    }
+
+    void pressFires_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::newRow("no lock") << QString();
+        QTest::newRow("NumLock") << QStringLiteral("Num_Lock");
+        QTest::newRow("CapsLock") << QStringLiteral("Caps_Lock");
+    }
+    void pressFires()
+    {
+        if (!isX11())
+            QSKIP("needs the X desktop");
+        QFETCH(QString, lock);
+        QVERIFY(m_hotKey->identifier() != 0);
+        QVERIFY(m_hotKey->registerKey(KeyQ, CtrlAltMods));
+        QVERIFY(m_hotKey->isRegistered());
+        if (!lock.isEmpty())
+            QVERIFY(xdotoolKey(lock));
+        const bool fired = fires(QStringLiteral("ctrl+alt+q"));
+        if (!lock.isEmpty())
+            QVERIFY(xdotoolKey(lock)); // back off
+        QVERIFY(fired);
+        QVERIFY(!fires(QStringLiteral("ctrl+q"), 500));
+    }
+
+    void unregisterReleases()
+    {
+        if (!isX11())
+            QSKIP("needs the X desktop");
+        OtherClient other;
+        const xcb_keycode_t e = other.keycode('e');
+        QVERIFY(m_hotKey->registerKey(KeyE, CtrlAltMods));
+        QVERIFY(!other.isFree(e, CtrlAlt));
+        QVERIFY(!other.isFree(e, CtrlAlt | NumLock));
+        m_hotKey->unregisterKey();
+        QVERIFY(!m_hotKey->isRegistered());
+        QVERIFY(other.isFree(e, CtrlAlt));
+        QVERIFY(other.isFree(e, CtrlAlt | NumLock));
+        QVERIFY(!fires(QStringLiteral("ctrl+alt+e"), 500));
+        // Registering again works, and a new key replaces the old one.
+        QVERIFY(m_hotKey->registerKey(KeyE, CtrlAltMods));
+        QVERIFY(m_hotKey->registerKey(KeyQ, CtrlAltMods));
+        QVERIFY(other.isFree(e, CtrlAlt));
+        QVERIFY(fires(QStringLiteral("ctrl+alt+q")));
+    }
+
+    void takenByAnotherClient_data()
+    {
+        QTest::addColumn<uint16_t>("heldModifiers");
+        QTest::newRow("same combination") << CtrlAlt;
+        QTest::newRow("only its NumLock form") << uint16_t(CtrlAlt | NumLock);
+    }
+    void takenByAnotherClient()
+    {
+        if (!isX11())
+            QSKIP("needs the X desktop");
+        QFETCH(uint16_t, heldModifiers);
+        OtherClient other;
+        const xcb_keycode_t w = other.keycode('w');
+        QVERIFY(w != 0);
+        QVERIFY(other.grab(w, heldModifiers));
+        QVERIFY(!m_hotKey->registerKey(KeyW, CtrlAltMods));
+        QVERIFY(!m_hotKey->isRegistered());
+        other.ungrab(w, heldModifiers);
+        // None of the grabs that were made stays behind.
+        OtherClient third;
+        QVERIFY(third.isFree(w, CtrlAlt));
+        QVERIFY(third.isFree(w, CtrlAlt | NumLock));
+        QVERIFY(third.isFree(w, CtrlAlt | XCB_MOD_MASK_LOCK));
+        QVERIFY(m_hotKey->registerKey(KeyW, CtrlAltMods));
+        QVERIFY(fires(QStringLiteral("ctrl+alt+w")));
+    }
+
+    void unknownKeyFails()
+    {
+        if (!isX11())
+            QSKIP("needs the X desktop");
+        QVERIFY(!m_hotKey->registerKey(0, {}));
+        QVERIFY(!m_hotKey->registerKey(0x07, CtrlAltMods));
+        QVERIFY(!m_hotKey->isRegistered());
+    }
+
+    // The keyboard mapping moves q to another keycode: the hot key follows it.
+    void followsMappingChange()
+    {
+        if (!isX11())
+            QSKIP("needs the X desktop");
+        OtherClient other;
+        const xcb_keycode_t q = other.keycode('q');
+        const xcb_keycode_t w = other.keycode('w');
+        QVERIFY(q != 0 && w != 0);
+        QVERIFY(m_hotKey->registerKey(KeyQ, CtrlAltMods));
+        QVERIFY(!other.isFree(q, CtrlAlt));
+
+        XmodmapRestore restore {{QStringLiteral("keycode %1 = q Q").arg(q), QStringLiteral("keycode %1 = w W").arg(w)}};
+        QVERIFY(run(QStringLiteral("xmodmap"),
+                    {QStringLiteral("-e"), QStringLiteral("keycode %1 = w W").arg(q), QStringLiteral("-e"),
+                     QStringLiteral("keycode %1 = q Q").arg(w)}));
+        QTRY_VERIFY(other.isFree(q, CtrlAlt)); // the old keycode is let go
+        QVERIFY(!other.isFree(w, CtrlAlt));
+        QVERIFY(fires(QStringLiteral("ctrl+alt+q")));
+    }
+};
+
+QTEST_MAIN(TestGlobalHotKey)
+#include "tst_globalhotkey.moc"
