@@ -1,0 +1,747 @@
+#include "GameForm.h"
+
+#include "ErrorBox.h"
+#include "ExImageButton.h"
+#include "FloatingPoint.h"
+#include "GlobalHotKey.h"
+#include "LaunchProfile.h"
+#include "Mywinex.h"
+#include "SetupForm.h"
+#include "ShortCut.h"
+#include "WebProfile.h"
+#include "startForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+#include <QWindow>
+
+QPointer<TgameWin> gameWin;
+
+static const LaunchProfile Profile;
+
+namespace {
+
+constexpr QSize DesignedSize(1219, 700);
+constexpr QSize TitlebarPieceSize(550, 50);
+constexpr int TitlebarMidHeight = 49;
+const QColor FormColour(128, 97, 66);
+
+// Hides the scroll bars of html and body; written for the old engine's style sheet calls.
+const char PageScript[] = "var jie = document.createStyleSheet();jie.addRule('html','overflow:hidden;');"
+                          "jie.addRule('body','overflow:hidden;');";
+
+// Gives every document the old engine's document.createStyleSheet() and CSSStyleSheet.addRule(), so
+// that the page script runs unchanged.
+const char StyleSheetShim[] = R"JS((function () {
+    if (typeof CSSStyleSheet !== 'undefined' && !CSSStyleSheet.prototype.addRule) {
+        CSSStyleSheet.prototype.addRule = function (selector, style, index) {
+            var at = (index === undefined || index < 0) ? this.cssRules.length : index;
+            this.insertRule(selector + '{' + style + '}', at);
+            return -1;
+        };
+    }
+    if (typeof document.createStyleSheet === 'function')
+        return;
+    document.createStyleSheet = function (href) {
+        var node = document.createElement(href ? 'link' : 'style');
+        if (href) {
+            node.rel = 'stylesheet';
+            node.href = href;
+        }
+        (document.head || document.documentElement).appendChild(node);
+        return node.sheet;
+    };
+})();)JS";
+
+QPixmap Art(const QString &name)
+{
+    return QPixmap(QStringLiteral(":/images/") + name + QStringLiteral(".png"));
+}
+
+// The game page follows only the addresses the engine shows itself; the engine would give any other to
+// the desktop.
+class GamePage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        return IsEngineAddress(url) && QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+};
+
+} // namespace
+
+// The controls of the title bar's right piece, lowest first: later buttons lie above earlier ones where
+// they overlap.
+struct TitlebarButtonEntry
+{
+    ExImageButton *TgameWin::*field;
+    const char *name;
+    const char *art; // game_btn_<art>_... for window buttons, game_link_<art>_... for link buttons
+    bool windowButton;
+    QRect geometry;
+    bool autoSize;
+    bool visible;
+    void (TgameWin::*click)();
+};
+
+TgameWin::TgameWin(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    // Frees itself on close; nothing else owns it. It also goes before the application object, so that
+    // its page is gone before the shared profile.
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
+    setObjectName(QStringLiteral("gameWin"));
+    setWindowTitle(QStringLiteral("gameWin"));
+    setMouseTracking(true);
+    setMinimumSize(MinWidth, MinHeight);
+    FBorderInset = 2;
+    CreateControls();
+
+    QRect place(QPoint(), DesignedSize);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        place.moveCenter(screen->geometry().center());
+    setGeometry(place);
+
+    show();
+    ActivateAndMaximize(this);
+    GuardedCall([this] { FormCreate(); });
+}
+
+TgameWin::~TgameWin()
+{
+    // A window that goes without closing (at the application's end) still gives the environment back.
+    if (FFloatingPointHeld)
+        ReleaseFloatingPointMask();
+}
+
+void TgameWin::CreateControls()
+{
+    TitlebarLeft = new ExImage(this);
+    TitlebarLeft->setObjectName(QStringLiteral("TitlebarLeft"));
+    TitlebarLeft->setGeometry(0, 0, 550, 50);
+    TitlebarLeft->SetPicture(Art(QStringLiteral("game_titlebar_left")));
+    ConnectTitlebarImage(TitlebarLeft);
+
+    TitlebarMid = new ExImage(this);
+    TitlebarMid->setObjectName(QStringLiteral("TitlebarMid"));
+    TitlebarMid->setGeometry(548, 0, 50, TitlebarMidHeight);
+    TitlebarMid->SetStretch(true);
+    TitlebarMid->SetPicture(Art(QStringLiteral("game_titlebar_mid")));
+    ConnectTitlebarImage(TitlebarMid);
+
+    // The two logos neither move nor maximise the window.
+    AppLogo = new ExImage(this);
+    AppLogo->setObjectName(QStringLiteral("AppLogo"));
+    AppLogo->setGeometry(6, 3, 74, 45);
+    AppLogo->SetAutoSize(true);
+    AppLogo->SetPicture(Art(QStringLiteral("game_applogo")));
+
+    img1 = new ExImage(this);
+    img1->setObjectName(QStringLiteral("img1"));
+    img1->setGeometry(86, 1, 166, 45);
+    img1->SetAutoSize(true);
+    img1->SetPicture(Art(QStringLiteral("game_img1")));
+
+    TitlebarRight = new QWidget(this);
+    TitlebarRight->setObjectName(QStringLiteral("TitlebarRight"));
+    TitlebarRight->setGeometry(598, 0, 550, 50);
+
+    Titlebar_RImage = new ExImage(TitlebarRight);
+    Titlebar_RImage->setObjectName(QStringLiteral("Titlebar_RImage"));
+    Titlebar_RImage->setGeometry(0, 0, 550, 50);
+    Titlebar_RImage->SetPicture(Art(QStringLiteral("game_titlebar_right")));
+    ConnectTitlebarImage(Titlebar_RImage);
+
+    CreateTitlebarButtons();
+    CreatePage();
+
+    // The form's cursor shows the edge zones; the controls keep the ordinary one.
+    for (QWidget *child : {static_cast<QWidget *>(TitlebarLeft), static_cast<QWidget *>(TitlebarMid),
+                           static_cast<QWidget *>(AppLogo), static_cast<QWidget *>(img1), TitlebarRight, GameWebFrame})
+        child->setCursor(Qt::ArrowCursor);
+}
+
+void TgameWin::CreateTitlebarButtons()
+{
+    static const TitlebarButtonEntry entries[] = {
+        {&TgameWin::ButtonMin, "ButtonMin", "min", true, {471, 0, 28, 24}, true, true, &TgameWin::ButtonMinClick},
+        {&TgameWin::ButtonMax, "ButtonMax", "max", true, {496, 0, 28, 24}, true, true, &TgameWin::ButtonMaxClick},
+        {&TgameWin::ButtonClose,
+         "ButtonClose",
+         "close",
+         true,
+         {520, 0, 28, 24},
+         false,
+         true,
+         &TgameWin::ButtonCloseClick},
+        {&TgameWin::ButtonRestore,
+         "ButtonRestore",
+         "restore",
+         true,
+         {496, 0, 28, 24},
+         true,
+         false,
+         &TgameWin::ButtonRestoreClick},
+        {&TgameWin::ButtonHide, "ButtonHide", "hide", true, {445, 0, 28, 24}, false, true, &TgameWin::ButtonHideClick},
+        {&TgameWin::ButtonBBs, "ButtonBBs", "bbs", false, {386, 26, 65, 19}, false, true, &TgameWin::ButtonBBsClick},
+        {&TgameWin::ButtonBoss,
+         "ButtonBoss",
+         "boss",
+         false,
+         {441, 27, 73, 17},
+         false,
+         true,
+         &TgameWin::ButtonBossClick},
+        {&TgameWin::ButtonSite, "ButtonSite", "site", false, {323, 27, 65, 19}, true, true, &TgameWin::ButtonSiteClick},
+        {&TgameWin::ButtonPay, "ButtonPay", "pay", false, {260, 27, 65, 19}, true, true, &TgameWin::ButtonPayClick},
+        {&TgameWin::btn3, "btn3", "promo", false, {197, 27, 65, 19}, true, true, &TgameWin::btn3Click},
+        {&TgameWin::btn2, "btn2", "group", false, {126, 26, 65, 19}, true, true, &TgameWin::btn2Click},
+        {&TgameWin::btn1, "btn1", "gift", false, {66, 25, 65, 19}, true, true, &TgameWin::btn1Click},
+        {&TgameWin::ButtonRefrush,
+         "ButtonRefrush",
+         "refresh",
+         false,
+         {4, 25, 65, 19},
+         true,
+         true,
+         &TgameWin::ButtonRefrushClick},
+    };
+    for (const TitlebarButtonEntry &entry : entries) {
+        auto *button = new ExImageButton(TitlebarRight);
+        this->*entry.field = button;
+        button->setObjectName(QLatin1String(entry.name));
+        button->setGeometry(entry.geometry);
+        button->SetAutoSize(entry.autoSize);
+        const QString art = (entry.windowButton ? QStringLiteral("game_btn_") : QStringLiteral("game_link_"))
+            + QLatin1String(entry.art) + QLatin1Char('_');
+        button->SetPictureNormal(Art(art + QStringLiteral("normal")));
+        button->SetPictureHover(Art(art + QStringLiteral("hover")));
+        if (entry.windowButton)
+            button->SetPicturePress(Art(art + QStringLiteral("press")));
+        button->setVisible(entry.visible);
+        connect(button, &ExImage::OnClick, this, entry.click);
+    }
+}
+
+void TgameWin::ConnectTitlebarImage(ExImage *image)
+{
+    connect(image, &ExImage::OnMouseDown, this, &TgameWin::TitlebarMouseDown);
+    connect(image, &ExImage::OnDblClick, this, &TgameWin::TitlebarDblClick);
+    connect(image, &ExImage::OnMouseMove, this, [this](Qt::MouseButtons, QPointF globalPos) { DragMove(globalPos); });
+    connect(image, &ExImage::OnMouseUp, this, &TgameWin::EndDrag);
+}
+
+void TgameWin::CreatePage()
+{
+    GameWebFrame = new QWidget(this);
+    GameWebFrame->setObjectName(QStringLiteral("GameWebFrame"));
+    GameWebFrame->setGeometry(48, 200, 771, 347);
+
+    GameWeb = new QWebEngineView(GameWebFrame);
+    GameWeb->setObjectName(QStringLiteral("GameWeb"));
+    GameWeb->setGeometry(40, 32, 300, 150);
+    auto *page = new GamePage(SharedWebProfile(), GameWeb);
+    QWebEngineScript shim;
+    shim.setName(QStringLiteral("createStyleSheet"));
+    shim.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    shim.setWorldId(QWebEngineScript::MainWorld);
+    shim.setRunsOnSubFrames(true);
+    shim.setSourceCode(QString::fromLatin1(StyleSheetShim));
+    page->scripts().insert(shim);
+    GameWeb->setPage(page);
+
+    connect(page, &QWebEnginePage::loadFinished, this, &TgameWin::GameWebDocumentComplete);
+    connect(page, &QWebEnginePage::newWindowRequested, this, &TgameWin::GameWebNewWindow3);
+    GameWeb->setFocus();
+}
+
+void TgameWin::FormCreate()
+{
+    HoldFloatingPointMask();
+    FFloatingPointHeld = true;
+    // A boss key that cannot be registered now is silently absent.
+    const QString bossKey = ReadRegString(Profile.RegistryKey, Profile.HotKeyValueName);
+    if (!bossKey.isEmpty())
+        RegisterBossKey(bossKey);
+    setWindowTitle(Profile.DisplayName);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, FormColour);
+    setPalette(colours);
+    setAutoFillBackground(true);
+    ArrangeControls();
+}
+
+bool TgameWin::RegisterBossKey(const QString &shortCutText)
+{
+    if (FHotKeyAtom != 0)
+        UnregisterBossKey();
+    const quint16 value = TextToShortCut(shortCutText);
+    if (!FHotKey) {
+        FHotKey = GlobalHotKey::create(this);
+        // Whatever key it was, a press toggles this window with the tray icon.
+        connect(FHotKey, &GlobalHotKey::activated, this, [this] { ToggleWithTrayIcon(this, true); });
+    }
+    FHotKeyAtom = FHotKey->identifier();
+    return FHotKey->registerKey(value & ~scModifiers, GlobalHotKey::modifiersOf(value));
+}
+
+void TgameWin::UnregisterBossKey()
+{
+    if (FHotKeyAtom == 0)
+        return;
+    if (FHotKey)
+        FHotKey->unregisterKey();
+    FHotKeyAtom = 0;
+}
+
+void ToggleWithTrayIcon(QWidget *window, bool withTrayIcon)
+{
+    if (!window)
+        return;
+    const bool show = !window->isVisible();
+    if (show) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    } else {
+        window->hide();
+    }
+    if (withTrayIcon && startWin && startWin->TrayIcon1)
+        startWin->TrayIcon1->setVisible(show);
+}
+
+void TgameWin::Navigate(const QString &address)
+{
+    GameWeb->load(QUrl(address));
+}
+
+// Layout
+
+GameLayout TgameWin::ComputeLayout(QSize size, int inset, QSize leftSize, int midHeight, QSize rightSize)
+{
+    const int w = size.width();
+    const int h = size.height();
+    GameLayout layout;
+    layout.TitlebarLeft = QRect(QPoint(inset, inset), leftSize);
+    layout.TitlebarMid = QRect(layout.TitlebarLeft.x() + layout.TitlebarLeft.width(), inset,
+                               qMax(0, w - 2 * inset - (leftSize.width() + rightSize.width())), midHeight);
+    layout.TitlebarRight = QRect(QPoint(w - rightSize.width() - inset, inset), rightSize);
+    layout.GameWebFrame = QRect(inset, leftSize.height() + inset - 2, qMax(0, w - 2 * inset),
+                                qMax(0, h - leftSize.height() - 2 * inset + 3));
+    layout.GameWeb = QRect(-2, -2, layout.GameWebFrame.width() + 5, layout.GameWebFrame.height() + 4);
+    return layout;
+}
+
+void TgameWin::ArrangeControls()
+{
+    const GameLayout layout
+        = ComputeLayout(size(), FBorderInset, TitlebarLeft->size(), TitlebarMid->height(), TitlebarRight->size());
+    TitlebarLeft->setGeometry(layout.TitlebarLeft);
+    TitlebarMid->setGeometry(layout.TitlebarMid);
+    TitlebarRight->setGeometry(layout.TitlebarRight);
+    GameWebFrame->setGeometry(layout.GameWebFrame);
+    GameWeb->setGeometry(layout.GameWeb);
+}
+
+void TgameWin::UpdateMaxRestore()
+{
+    const bool maximised = isMaximized();
+    FBorderInset = maximised ? 0 : 2;
+    ButtonMax->setVisible(!maximised);
+    ButtonRestore->setVisible(maximised);
+}
+
+void TgameWin::FormResize()
+{
+    FitToWorkArea(this);
+    UpdateMaxRestore();
+    ArrangeControls();
+    update();
+}
+
+void TgameWin::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+// The window manager reports a new state before the size that goes with it: the layout follows the
+// state at once, the fit to the work area waits for the size (fitted earlier, a window on its way to
+// maximised would be pushed to the work area while still normal-sized, and the window manager would take
+// that for the size to restore to).
+void TgameWin::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    UpdateMaxRestore();
+    ArrangeControls();
+    update();
+}
+
+// Edge zones
+
+int TgameWin::ResizeZoneAt(QPoint pos, QSize size)
+{
+    const int x = pos.x();
+    const int y = pos.y();
+    const int w = size.width();
+    const int h = size.height();
+    const bool left = x <= 6;
+    const bool right = x >= w - 6;
+    const bool midX = x >= 7 && x <= w - 7;
+    const bool top = y <= 6;
+    const bool bottom = y >= h - 6;
+    const bool midY = y >= 7 && y <= h - 7;
+    if (left && top)
+        return 1;
+    if (midX && top)
+        return 2;
+    if (right && top)
+        return 3;
+    if (right && midY)
+        return 4;
+    if (right && bottom)
+        return 5;
+    if (midX && bottom)
+        return 6;
+    if (left && bottom)
+        return 7;
+    if (left && midY)
+        return 8;
+    return 0;
+}
+
+Qt::CursorShape TgameWin::ZoneCursor(int zone)
+{
+    switch (zone) {
+    case 1:
+    case 5:
+        return Qt::SizeFDiagCursor;
+    case 2:
+    case 6:
+        return Qt::SizeVerCursor;
+    case 3:
+    case 7:
+        return Qt::SizeBDiagCursor;
+    case 4:
+    case 8:
+        return Qt::SizeHorCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+Qt::Edges TgameWin::ZoneEdges(int zone)
+{
+    switch (zone) {
+    case 1:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case 2:
+        return Qt::TopEdge;
+    case 3:
+        return Qt::TopEdge | Qt::RightEdge;
+    case 4:
+        return Qt::RightEdge;
+    case 5:
+        return Qt::BottomEdge | Qt::RightEdge;
+    case 6:
+        return Qt::BottomEdge;
+    case 7:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case 8:
+        return Qt::LeftEdge;
+    default:
+        return {};
+    }
+}
+
+void TgameWin::FormMouseMove(QPoint pos)
+{
+    FResizeZone = ResizeZoneAt(pos, size());
+    UpdateZoneCursor();
+}
+
+void TgameWin::UpdateZoneCursor()
+{
+    if (FResizeZone == 0)
+        unsetCursor();
+    else
+        setCursor(ZoneCursor(FResizeZone));
+}
+
+void TgameWin::FormMouseLeave()
+{
+    unsetCursor();
+}
+
+void TgameWin::FormMouseDown(Qt::MouseButton button, QPointF globalPos)
+{
+    if (button != Qt::LeftButton)
+        return;
+    EndDrag();
+    if (FResizeZone < 1 || FResizeZone > 8)
+        return;
+    FDrag = Drag::ResizePending;
+    FDragEdges = ZoneEdges(FResizeZone);
+    FDragOrigin = globalPos;
+    FDragGeometry = geometry();
+}
+
+// Only the form's own surface, the strips no control covers, takes part; moves and presses that a
+// control passed on are not the form's.
+void TgameWin::mousePressEvent(QMouseEvent *event)
+{
+    if (childAt(event->position().toPoint()))
+        return;
+    FormMouseDown(event->button(), event->globalPosition());
+}
+
+void TgameWin::mouseMoveEvent(QMouseEvent *event)
+{
+    if (FDrag != Drag::None) {
+        DragMove(event->globalPosition());
+        return;
+    }
+    if (childAt(event->position().toPoint()))
+        return;
+    FormMouseMove(event->position().toPoint());
+}
+
+void TgameWin::mouseReleaseEvent(QMouseEvent *)
+{
+    EndDrag();
+}
+
+void TgameWin::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    FormMouseLeave();
+}
+
+// Moving and sizing: the system's loop, started on the first move after the press (started on the press
+// itself, its release can be lost); a manual one where the window system offers none.
+
+void TgameWin::TitlebarMouseDown(Qt::MouseButton button, QPointF globalPos)
+{
+    if (button != Qt::LeftButton)
+        return;
+    EndDrag();
+    FDrag = Drag::MovePending;
+    FDragOrigin = globalPos;
+    FDragGeometry = geometry();
+}
+
+void TgameWin::TitlebarDblClick()
+{
+    EndDrag();
+    ToggleMaximize(this);
+}
+
+void TgameWin::DragMove(QPointF globalPos)
+{
+    QWindow *handle = windowHandle();
+    switch (FDrag) {
+    case Drag::None:
+        return;
+    case Drag::MovePending:
+        FDrag = (handle && handle->startSystemMove()) ? Drag::None : Drag::ManualMove;
+        break;
+    case Drag::ResizePending:
+        FDrag = (handle && handle->startSystemResize(FDragEdges)) ? Drag::None : Drag::ManualResize;
+        break;
+    case Drag::ManualMove:
+    case Drag::ManualResize:
+        break;
+    }
+    const QPoint delta = (globalPos - FDragOrigin).toPoint();
+    if (FDrag == Drag::ManualMove && !isMaximized()) {
+        move(FDragGeometry.topLeft() + delta);
+    } else if (FDrag == Drag::ManualResize) {
+        QRect g = FDragGeometry;
+        if (FDragEdges & Qt::LeftEdge)
+            g.setLeft(qMin(g.left() + delta.x(), g.right() - MinWidth + 1));
+        if (FDragEdges & Qt::RightEdge)
+            g.setRight(qMax(g.right() + delta.x(), g.left() + MinWidth - 1));
+        if (FDragEdges & Qt::TopEdge)
+            g.setTop(qMin(g.top() + delta.y(), g.bottom() - MinHeight + 1));
+        if (FDragEdges & Qt::BottomEdge)
+            g.setBottom(qMax(g.bottom() + delta.y(), g.top() + MinHeight - 1));
+        setGeometry(g);
+    }
+}
+
+void TgameWin::EndDrag()
+{
+    FDrag = Drag::None;
+}
+
+// Window buttons
+
+void TgameWin::ButtonMinClick()
+{
+    MinimizeWindow(this);
+}
+
+void TgameWin::ButtonMaxClick()
+{
+    ToggleMaximize(this);
+}
+
+void TgameWin::ButtonRestoreClick()
+{
+    ToggleMaximize(this);
+}
+
+// Only the game window: the tray icon stays, the launcher stays hidden.
+void TgameWin::ButtonHideClick()
+{
+    hide();
+}
+
+void TgameWin::ButtonCloseClick()
+{
+    close();
+}
+
+// The page and its links
+
+void TgameWin::ButtonRefrushClick()
+{
+    GameWeb->reload();
+}
+
+void TgameWin::ButtonSiteClick()
+{
+    ShellOpen(Profile.WebsiteUrl);
+}
+
+void TgameWin::ButtonPayClick()
+{
+    ShellOpen(Profile.PayUrl);
+}
+
+void TgameWin::ButtonBBsClick()
+{
+    ShellOpen(Profile.BbsUrl);
+}
+
+void TgameWin::btn1Click()
+{
+    ShellOpen(Profile.GiftUrl);
+}
+
+void TgameWin::btn2Click()
+{
+    ShellOpen(Profile.GroupChatUrl);
+}
+
+void TgameWin::btn3Click()
+{
+    ShellOpen(Profile.PromotionUrl);
+}
+
+void TgameWin::ButtonBossClick()
+{
+    if (!setupWin) {
+        // Made at start and never closed; should it be missing, a new one lives until the application ends.
+        auto *settings = new TsetupWin();
+        connect(qApp, &QCoreApplication::aboutToQuit, settings, &QObject::deleteLater);
+    }
+    if (!setupWin)
+        return;
+    setupWin->show();
+    setupWin->raise();
+    setupWin->activateWindow();
+}
+
+void TgameWin::GameWebDocumentComplete()
+{
+    InjectPageScript();
+}
+
+void TgameWin::InjectPageScript()
+{
+    GameWeb->page()->runJavaScript(QString::fromUtf8(PageScript));
+}
+
+// A page never opens a window of ours. Its address goes to the default browser, and only a web address:
+// file:, javascript:, data: or a custom scheme could start a local program there.
+void TgameWin::GameWebNewWindow3(QWebEngineNewWindowRequest &request)
+{
+    const QString address = request.requestedUrl().toString(QUrl::FullyEncoded);
+    if (IsWebAddress(address))
+        ShellOpen(address);
+}
+
+// Closing
+
+bool TgameWin::FormCloseQuery()
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("登录器"), QStringLiteral("你确定要退出游戏吗？"),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("GameQuitBox"));
+    if (box.exec() != QMessageBox::Ok)
+        return false;
+    if (startWin) {
+        startWin->show();
+        startWin->raise();
+        startWin->activateWindow();
+    }
+    return true;
+}
+
+void TgameWin::FormClose()
+{
+    UnregisterBossKey();
+    if (FFloatingPointHeld) {
+        FFloatingPointHeld = false;
+        ReleaseFloatingPointMask();
+    }
+}
+
+void TgameWin::closeEvent(QCloseEvent *event)
+{
+    // A second request while the question is open (the close button again, Alt+F4) asks nothing more.
+    if (FAskingToClose) {
+        event->ignore();
+        return;
+    }
+    FAskingToClose = true;
+    const bool allowed = FormCloseQuery();
+    FAskingToClose = false;
+    if (!allowed) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FormClose();
+}
+
+// Declared in Mywinex.h with the other shared operations; defined here because it builds the game window.
+void OpenGameWindow(const QString &address)
+{
+    // The previous window, if any, is left to itself: dropped, not closed.
+    gameWin = nullptr;
+    gameWin = new TgameWin(); // owns itself: frees itself when it closes
+    gameWin->Navigate(address);
+    gameWin->show();
+    gameWin->raise();
+    gameWin->activateWindow();
+    if (startWin)
+        startWin->hide();
+}

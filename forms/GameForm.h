@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+class ExImage;
+class GlobalHotKey;
+class ExImageButton;
+class QWebEngineNewWindowRequest;
+class QWebEngineView;
+
+// Where ArrangeControls puts the title bar pieces, the page frame and the page (inside the frame).
+struct GameLayout
+{
+    QRect TitlebarLeft;
+    QRect TitlebarMid;
+    QRect TitlebarRight;
+    QRect GameWebFrame;
+    QRect GameWeb;
+};
+
+// The game window: frameless and resizable, with a skinned title bar of its own (window buttons, portal
+// links, refresh) over the game page. It opens in front and maximised to the work area, and frees itself
+// when it closes.
+class TgameWin : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int MinWidth = 970;
+    static constexpr int MinHeight = 700;
+
+    explicit TgameWin(QWidget *parent = nullptr);
+    ~TgameWin() override;
+
+    void Navigate(const QString &address);
+
+    // The boss key: registered system-wide on this window, only the last one registered is active.
+    bool RegisterBossKey(const QString &shortCutText);
+    void UnregisterBossKey();
+    quint32 HotKeyAtom() const { return FHotKeyAtom; }
+    QWebEngineView *GameWebView() const { return GameWeb; }
+    int BorderInset() const { return FBorderInset; }
+    int ResizeZone() const { return FResizeZone; }
+
+    // The placement of ArrangeControls for a window of `size` with the border inset `inset`, the left and
+    // right title bar pieces of their designed sizes and the middle piece `midHeight` high.
+    static GameLayout ComputeLayout(QSize size, int inset, QSize leftSize, int midHeight, QSize rightSize);
+    // The edge zone (0 none, 1 top-left, clockwise to 8 left) of the point `pos` of a window of `size`.
+    static int ResizeZoneAt(QPoint pos, QSize size);
+    static Qt::CursorShape ZoneCursor(int zone);
+    static Qt::Edges ZoneEdges(int zone);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    enum class Drag { None, MovePending, ResizePending, ManualMove, ManualResize };
+
+    void CreateControls();
+    void CreateTitlebarButtons();
+    void ConnectTitlebarImage(ExImage *image);
+    void CreatePage();
+
+    void FormCreate();
+    void FormResize();
+    void UpdateMaxRestore();
+    void ArrangeControls();
+    void FormMouseMove(QPoint pos);
+    void UpdateZoneCursor();
+    void FormMouseLeave();
+    void FormMouseDown(Qt::MouseButton button, QPointF globalPos);
+    bool FormCloseQuery();
+    void FormClose();
+
+    void TitlebarMouseDown(Qt::MouseButton button, QPointF globalPos);
+    void TitlebarDblClick();
+    void DragMove(QPointF globalPos);
+    void EndDrag();
+
+    void ButtonMinClick();
+    void ButtonMaxClick();
+    void ButtonRestoreClick();
+    void ButtonHideClick();
+    void ButtonCloseClick();
+    void ButtonRefrushClick();
+    void ButtonSiteClick();
+    void ButtonPayClick();
+    void ButtonBBsClick();
+    void ButtonBossClick();
+    void btn1Click();
+    void btn2Click();
+    void btn3Click();
+
+    void GameWebDocumentComplete();
+    void GameWebNewWindow3(QWebEngineNewWindowRequest &request);
+    void InjectPageScript();
+
+    int FBorderInset = 2;
+    int FResizeZone = 0;
+    quint32 FHotKeyAtom = 0; // non-zero while a boss key is registered
+    GlobalHotKey *FHotKey = nullptr;
+    bool FFloatingPointHeld = false;
+    bool FAskingToClose = false;
+
+    Drag FDrag = Drag::None;
+    Qt::Edges FDragEdges;
+    QPointF FDragOrigin;
+    QRect FDragGeometry;
+
+    ExImage *TitlebarLeft = nullptr;
+    ExImage *TitlebarMid = nullptr;
+    ExImage *AppLogo = nullptr;
+    ExImage *img1 = nullptr;
+    QWidget *TitlebarRight = nullptr;
+    ExImage *Titlebar_RImage = nullptr;
+    ExImageButton *ButtonMin = nullptr;
+    ExImageButton *ButtonMax = nullptr;
+    ExImageButton *ButtonClose = nullptr;
+    ExImageButton *ButtonRestore = nullptr;
+    ExImageButton *ButtonHide = nullptr;
+    ExImageButton *ButtonBBs = nullptr;
+    ExImageButton *ButtonBoss = nullptr;
+    ExImageButton *ButtonSite = nullptr;
+    ExImageButton *ButtonPay = nullptr;
+    ExImageButton *btn3 = nullptr;
+    ExImageButton *btn2 = nullptr;
+    ExImageButton *btn1 = nullptr;
+    ExImageButton *ButtonRefrush = nullptr;
+    QWidget *GameWebFrame = nullptr;
+    QWebEngineView *GameWeb = nullptr;
+};
+
+extern QPointer<TgameWin> gameWin;
+
+// Hides a visible window (and with `withTrayIcon` the launcher's tray icon), or shows and raises a hidden
+// one (and the tray icon).
+void ToggleWithTrayIcon(QWidget *window, bool withTrayIcon);

@@ -1,0 +1,36 @@
+#include "WebProfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QWebEngineProfile>
+
+QWebEngineProfile *SharedWebProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (profile)
+        return profile;
+    // A named profile is a disk-backed one; its storage name keeps it apart from other programs' profiles.
+    profile = new QWebEngineProfile(QStringLiteral("Zorvek"), QCoreApplication::instance());
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!data.isEmpty()) {
+        QDir().mkpath(data + QStringLiteral("/web"));
+        profile->setPersistentStoragePath(data + QStringLiteral("/web"));
+    }
+    if (!cache.isEmpty()) {
+        QDir().mkpath(cache + QStringLiteral("/web"));
+        profile->setCachePath(cache + QStringLiteral("/web"));
+    }
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    return profile;
+}
+
+bool IsEngineAddress(const QUrl &url)
+{
+    static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("about"),
+                                        QStringLiteral("data"), QStringLiteral("blob")};
+    return schemes.contains(url.scheme().toLower());
+}

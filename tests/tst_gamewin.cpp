@@ -1,0 +1,516 @@
+#include "ExImageButton.h"
+#include "GameForm.h"
+#include "Mywinex.h"
+#include "WebProfile.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <cfenv>
+#include <memory>
+#include <optional>
+
+// The game window on the test desktop (openbox, tint2) with the demo portal, driven by real X input.
+class TestGameWin : public QObject
+{
+    Q_OBJECT
+
+    QString base;
+
+    static QRect workArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    static void xdo(const QStringList &args) { QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0); }
+    static void moveMouse(QPoint global)
+    {
+        xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+             QString::number(global.y())});
+        QTest::qWait(60);
+    }
+    static void clickAt(QPoint global, int button = 1, int repeat = 1)
+    {
+        moveMouse(global);
+        xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
+             QStringLiteral("80"), QString::number(button)});
+        QTest::qWait(150);
+    }
+    static void dragFromTo(QPoint from, QPoint to)
+    {
+        moveMouse(from);
+        xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+        QTest::qWait(100);
+        // The window manager's loop starts on the first move and follows the pointer from there: at most
+        // one pixel of the way goes to starting it.
+        const QPoint d = to - from;
+        moveMouse(from + QPoint(d.x() > 0 ? 1 : (d.x() < 0 ? -1 : 0), d.y() > 0 ? 1 : (d.y() < 0 ? -1 : 0)));
+        for (int step = 1; step <= 4; ++step) {
+            moveMouse(from + (to - from) * step / 4);
+            QTest::qWait(60);
+        }
+        xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+        QTest::qWait(300);
+    }
+    static void keys(const QStringList &names)
+    {
+        xdo(QStringList {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + names);
+        QTest::qWait(200);
+    }
+
+    template<typename T = ExImage> static T *control(const char *name)
+    {
+        return gameWin ? gameWin->findChild<T *>(QLatin1String(name)) : nullptr;
+    }
+    static QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
+    // A point of the page, in page coordinates with the page scrolled to the top.
+    static QPoint pagePoint(int x, int y) { return gameWin->GameWebView()->mapToGlobal(QPoint(x, y)); }
+
+    static QStringList opened()
+    {
+        QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    static void clearOpened() { QFile::resize(qEnvironmentVariable("ZORVEK_OPENED_LOG"), 0); }
+
+    static QVariant runScript(const QString &code)
+    {
+        // Shared with the callback, which may come after a timeout.
+        const auto answer = std::make_shared<std::optional<QVariant>>();
+        gameWin->GameWebView()->page()->runJavaScript(code, [answer](const QVariant &value) { *answer = value; });
+        if (!QTest::qWaitFor([&] { return answer->has_value(); }, 10000))
+            qWarning("page script did not answer");
+        return answer->value_or(QVariant());
+    }
+    static QJsonObject pageState()
+    {
+        const QString json = runScript(QStringLiteral("window.ztState ? window.ztState() : ''")).toString();
+        return QJsonDocument::fromJson(json.toUtf8()).object();
+    }
+    static QColor screenColour(QPoint global)
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
+    }
+    static int visibleWindows()
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += w->isVisible() ? 1 : 0;
+        return n;
+    }
+
+    // Answers the quit question once it shows, with a real key press; records what it asked.
+    struct BoxAnswer
+    {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool answered = false;
+    };
+    static QTimer *answerQuitBox(BoxAnswer &answer, const QString &key)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(100);
+        QObject::connect(timer, &QTimer::timeout, [&answer, key, timer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow())
+                return;
+            timer->stop();
+            answer.title = box->windowTitle();
+            answer.text = box->text();
+            answer.icon = box->icon();
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+            answer.answered = true;
+            timer->deleteLater();
+        });
+        timer->start();
+        return timer;
+    }
+
+    void waitForPage() { QTRY_VERIFY_WITH_TIMEOUT(!pageState().isEmpty(), 20000); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        const QString port = qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+        QVERIFY(!port.isEmpty());
+        base = QStringLiteral("http://127.0.0.1:") + port;
+        // A handler for a custom scheme in the test's own desktop settings: anything that hands such an
+        // address to the desktop shows up in the opened log.
+        QFile list(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
+        QVERIFY(list.open(QIODevice::Append));
+        list.write("x-scheme-handler/zorvektest=zorvek-test-browser.desktop\n");
+        list.close();
+        // The web engine up before any test changes the floating-point environment: its threads start
+        // with the thread that starts them.
+        QWebEnginePage warmUp(SharedWebProfile());
+        QSignalSpy loaded(&warmUp, &QWebEnginePage::loadFinished);
+        // The launcher page, which gives the session cookie, through the shared profile.
+        warmUp.load(QUrl(base + QStringLiteral("/ztweb/launcher/")));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, 20000);
+    }
+
+    void opensMaximisedInFrontWithExceptionsMasked()
+    {
+        // Some exception unmasked before, to see the window mask them all and give them back at close.
+        std::feclearexcept(FE_ALL_EXCEPT);
+        feenableexcept(FE_DIVBYZERO);
+        OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
+        QCOMPARE(fegetexcept(), 0);
+
+        QVERIFY(gameWin);
+        QCOMPARE(gameWin->windowTitle(), QStringLiteral("TamberlyOrrinath"));
+        QVERIFY(!gameWin->parentWidget()); // its own taskbar entry
+        QTRY_VERIFY(gameWin->isMaximized());
+        QTRY_COMPARE(gameWin->geometry(), workArea()); // the panel stays visible
+        QTRY_VERIFY(gameWin->isActiveWindow());
+        QCOMPARE(gameWin->BorderInset(), 0);
+        QVERIFY(control<ExImageButton>("ButtonRestore")->isVisible());
+        QVERIFY(!control<ExImageButton>("ButtonMax")->isVisible());
+        QCOMPARE(control("TitlebarLeft")->pos(), QPoint(0, 0));
+        QCOMPARE(control<QWidget>("TitlebarRight")->pos(), QPoint(workArea().width() - 550, 0));
+        waitForPage();
+        // The login of the launcher page carried into the game.
+        QVERIFY(!pageState().value(QStringLiteral("session")).toString().isEmpty());
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ZORVEK_TEST_ROOT")
+                                                             + QStringLiteral("/maximised.png"));
+        // Maximised, nothing of the form is exposed: the corner shows the title bar.
+        QVERIFY(screenColour(gameWin->mapToGlobal(QPoint(0, 0))) != QColor(128, 97, 66));
+    }
+
+    void pageHasNoScrollBarsAfterLoadAndRefresh()
+    {
+        QVERIFY(gameWin);
+        QTRY_COMPARE_WITH_TIMEOUT(pageState().value(QStringLiteral("htmlOverflow")).toString(),
+                                  QStringLiteral("hidden"), 10000);
+        QJsonObject state = pageState();
+        QCOMPARE(state.value(QStringLiteral("bodyOverflow")).toString(), QStringLiteral("hidden"));
+        QCOMPARE(state.value(QStringLiteral("scrollbarWidth")).toInt(), 0);
+        QCOMPARE(state.value(QStringLiteral("scrollbarHeight")).toInt(), 0);
+        QVERIFY(state.value(QStringLiteral("scrollHeight")).toInt()
+                > state.value(QStringLiteral("innerHeight")).toInt());
+
+        // Refresh: a new document, which gets the script again.
+        runScript(QStringLiteral("window.zorvekMark = 1"));
+        QSignalSpy loads(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished);
+        clickAt(centreOf(control("ButtonRefrush")));
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
+        QCOMPARE(runScript(QStringLiteral("typeof window.zorvekMark")).toString(), QStringLiteral("undefined"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageState().value(QStringLiteral("htmlOverflow")).toString(),
+                                  QStringLiteral("hidden"), 10000);
+        state = pageState();
+        QCOMPARE(state.value(QStringLiteral("bodyOverflow")).toString(), QStringLiteral("hidden"));
+        QCOMPARE(state.value(QStringLiteral("scrollbarWidth")).toInt(), 0);
+        QCOMPARE(state.value(QStringLiteral("scrollbarHeight")).toInt(), 0);
+    }
+
+    void enterTabAndArrowsReachThePage()
+    {
+        QVERIFY(gameWin);
+        runScript(QStringLiteral("window.scrollTo(0, 0)"));
+        clickAt(pagePoint(197, 119)); // #chat
+        QTRY_COMPARE(pageState().value(QStringLiteral("focused")).toString(), QStringLiteral("chat"));
+        xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("hi")});
+        keys({QStringLiteral("Return"), QStringLiteral("Tab"), QStringLiteral("Left"), QStringLiteral("Right"),
+              QStringLiteral("Up"), QStringLiteral("Down")});
+        QTRY_VERIFY(pageState().value(QStringLiteral("keys")).toArray().size() >= 8);
+        const QJsonObject state = pageState();
+        QStringList seen;
+        for (const QJsonValue &k : state.value(QStringLiteral("keys")).toArray())
+            seen << k.toString();
+        QCOMPARE(seen.mid(seen.size() - 8),
+                 QStringList({QStringLiteral("h"), QStringLiteral("i"), QStringLiteral("Enter"), QStringLiteral("Tab"),
+                              QStringLiteral("ArrowLeft"), QStringLiteral("ArrowRight"), QStringLiteral("ArrowUp"),
+                              QStringLiteral("ArrowDown")}));
+        // The page keeps Tab for itself, so the field keeps the focus; the window's controls took none.
+        QCOMPARE(state.value(QStringLiteral("focused")).toString(), QStringLiteral("chat"));
+        QVERIFY(gameWin->GameWebView()->hasFocus() || gameWin->GameWebView()->focusProxy()->hasFocus());
+    }
+
+    void newWindowsGoToTheDefaultBrowser()
+    {
+        QVERIFY(gameWin);
+        clearOpened();
+        const int windows = visibleWindows();
+        const int views = int(QApplication::allWidgets().size());
+        clickAt(pagePoint(111, 271)); // #ext, target="_blank"
+        QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 1, 10000);
+        clickAt(pagePoint(283, 271)); // #wopen, window.open
+        QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 2, 10000);
+        const QStringList got = opened();
+        QCOMPARE(got.at(0),
+                 QStringLiteral("http://127.0.0.1:%1/gift/?gname=222")
+                     .arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").toInt() + 2));
+        QCOMPARE(got.at(1),
+                 QStringLiteral("http://127.0.0.1:%1/?from=game")
+                     .arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").toInt() + 3));
+        QTest::qWait(500);
+        QCOMPARE(visibleWindows(), windows);
+        QCOMPARE(int(QApplication::allWidgets().size()), views); // no browser window of ours, not even hidden
+    }
+
+    // file:, javascript:, data: and a custom scheme, by every way a page can ask: none reaches the desktop.
+    void otherSchemesReachNothing()
+    {
+        QVERIFY(gameWin);
+        QSignalSpy loads(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished);
+        gameWin->Navigate(base + QStringLiteral("/test/schemes"));
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
+        QTest::qWait(300);
+        clearOpened();
+        const int windows = visibleWindows();
+        const QStringList kinds
+            = {QStringLiteral("nav"), QStringLiteral("blank"), QStringLiteral("open"), QStringLiteral("go")};
+        const QStringList names
+            = {QStringLiteral("file"), QStringLiteral("js"), QStringLiteral("data"), QStringLiteral("custom")};
+        for (const QString &kind : kinds) {
+            for (const QString &name : names) {
+                // The page may have gone elsewhere (a data: address): back to the test page first.
+                if (!gameWin->GameWebView()->url().path().endsWith(QStringLiteral("/test/schemes"))) {
+                    loads.clear();
+                    gameWin->Navigate(base + QStringLiteral("/test/schemes"));
+                    QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
+                    QTest::qWait(300);
+                }
+                // javascript:alert(1) would wait for an answer.
+                runScript(QStringLiteral("window.alert = function () {}"));
+                const QString id = kind + QLatin1Char('-') + name;
+                const QVariant found = runScript(QStringLiteral("!!document.getElementById('%1')").arg(id));
+                if (!found.toBool())
+                    continue;
+                const int column = int(kinds.indexOf(kind));
+                const int row = int(names.indexOf(name));
+                clickAt(pagePoint(221 + 160 * column, 150 + 56 * row));
+                QTest::qWait(400);
+            }
+        }
+        QTest::qWait(1500);
+        QVERIFY2(opened().isEmpty(), qPrintable(opened().join(QLatin1Char(' '))));
+        QCOMPARE(visibleWindows(), windows);
+    }
+
+    void linkButtonsOpenTheirAddresses()
+    {
+        QVERIFY(gameWin);
+        const int port = qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").toInt();
+        const struct
+        {
+            const char *button;
+            QString address;
+        } links[] = {
+            {"ButtonSite", QStringLiteral("http://127.0.0.1:%1/").arg(port)},
+            {"ButtonPay", QStringLiteral("http://127.0.0.1:%1/?chargegame=222").arg(port + 1)},
+            {"ButtonBBs", QStringLiteral("http://127.0.0.1:%1/").arg(port + 3)},
+            {"btn1", QStringLiteral("http://127.0.0.1:%1/gift/?gname=222").arg(port + 2)},
+            {"btn3", QStringLiteral("http://127.0.0.1:%1/tg/").arg(port + 2)},
+        };
+        const QRect before = gameWin->geometry();
+        for (const auto &link : links) {
+            clearOpened();
+            clickAt(centreOf(control(link.button)));
+            QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList {link.address}, 10000);
+        }
+        clearOpened();
+        clickAt(centreOf(control("btn2")));
+        QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 1, 10000);
+        QVERIFY(opened().first().startsWith(QStringLiteral("http://127.0.0.1:%1/wpa/qunwpa?idkey=").arg(port + 4)));
+        QCOMPARE(gameWin->geometry(), before);
+        QVERIFY(gameWin->isVisible());
+    }
+
+    void restoreGivesTheDesignedSizeWithItsStrip()
+    {
+        QVERIFY(gameWin);
+        clickAt(centreOf(control("ButtonRestore")));
+        QTRY_VERIFY(!gameWin->isMaximized());
+        QRect designed(QPoint(), QSize(1219, 700));
+        designed.moveCenter(QGuiApplication::primaryScreen()->geometry().center());
+        QTRY_COMPARE(gameWin->geometry(), designed);
+        QCOMPARE(gameWin->BorderInset(), 2);
+        QTRY_VERIFY(control<ExImageButton>("ButtonMax")->isVisible());
+        QVERIFY(!control<ExImageButton>("ButtonRestore")->isVisible());
+        QCOMPARE(control("TitlebarLeft")->pos(), QPoint(2, 2));
+        QTest::qWait(400);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ZORVEK_TEST_ROOT")
+                                                             + QStringLiteral("/restored.png"));
+        const QColor form(128, 97, 66);
+        const int w = gameWin->width();
+        const int h = gameWin->height();
+        // Two pixels on the left, top and right, one at the bottom.
+        for (const QPoint p : {QPoint(0, 300), QPoint(1, 300), QPoint(w - 1, 300), QPoint(w - 2, 300), QPoint(600, 0),
+                               QPoint(600, 1), QPoint(300, 0), QPoint(600, h - 1)})
+            QCOMPARE(screenColour(gameWin->mapToGlobal(p)), form);
+        for (const QPoint p : {QPoint(2, 300), QPoint(w - 3, 300), QPoint(600, 2), QPoint(600, h - 2)})
+            QVERIFY2(screenColour(gameWin->mapToGlobal(p)) != form,
+                     qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    }
+
+    void edgeStripsShowSizingCursors()
+    {
+        QVERIFY(gameWin && !gameWin->isMaximized());
+        const int w = gameWin->width();
+        const int h = gameWin->height();
+        const struct
+        {
+            QPoint pos;
+            int zone;
+            Qt::CursorShape cursor;
+        } rows[] = {
+            {{0, 0}, 1, Qt::SizeFDiagCursor},         {{300, 0}, 2, Qt::SizeVerCursor},
+            {{w - 1, 1}, 3, Qt::SizeBDiagCursor},     {{w - 1, 300}, 4, Qt::SizeHorCursor},
+            {{w - 2, h - 1}, 5, Qt::SizeFDiagCursor}, {{600, h - 1}, 6, Qt::SizeVerCursor},
+            {{1, h - 1}, 7, Qt::SizeBDiagCursor},     {{0, 300}, 8, Qt::SizeHorCursor},
+        };
+        for (const auto &row : rows) {
+            moveMouse(gameWin->mapToGlobal(row.pos));
+            QTRY_COMPARE(gameWin->ResizeZone(), row.zone);
+            QCOMPARE(gameWin->cursor().shape(), row.cursor);
+        }
+        // img1 covers row 1 there: that is not the form's surface.
+        moveMouse(gameWin->mapToGlobal(QPoint(0, 300)));
+        moveMouse(gameWin->mapToGlobal(QPoint(150, 1)));
+        QTest::qWait(200);
+        QCOMPARE(gameWin->ResizeZone(), 8);
+        // A right press on a strip does nothing.
+        const QRect before = gameWin->geometry();
+        clickAt(gameWin->mapToGlobal(QPoint(w - 1, 300)), 3);
+        QTest::qWait(300);
+        QCOMPARE(gameWin->geometry(), before);
+    }
+
+    void resizingStopsAtTheMinimum()
+    {
+        QVERIFY(gameWin && !gameWin->isMaximized());
+        const QRect before = gameWin->geometry();
+        // Bottom-right corner, dragged far up and left.
+        dragFromTo(gameWin->mapToGlobal(QPoint(before.width() - 2, before.height() - 1)),
+                   gameWin->mapToGlobal(QPoint(200, 150)));
+        QTRY_COMPARE(gameWin->size(), QSize(970, 700));
+        QCOMPARE(gameWin->pos(), before.topLeft());
+        QCOMPARE(control<QWidget>("TitlebarRight")->pos(), QPoint(418, 2));
+        QCOMPARE(control("TitlebarMid")->width(), 0);
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ZORVEK_TEST_ROOT")
+                                                             + QStringLiteral("/minimum.png"));
+        // The right edge, dragged outwards: it grows again.
+        dragFromTo(gameWin->mapToGlobal(QPoint(969, 300)), gameWin->mapToGlobal(QPoint(1069, 300)));
+        QTRY_VERIFY(qAbs(gameWin->width() - 1070) <= 1);
+        QCOMPARE(gameWin->height(), 700);
+        // The left edge, dragged far right: the right edge stays put.
+        const int right = gameWin->geometry().right();
+        dragFromTo(gameWin->mapToGlobal(QPoint(0, 300)), gameWin->mapToGlobal(QPoint(600, 300)));
+        QTRY_COMPARE(gameWin->size(), QSize(970, 700));
+        QCOMPARE(gameWin->geometry().right(), right);
+    }
+
+    void titleBarMovesAndDoubleClickToggles()
+    {
+        QVERIFY(gameWin && !gameWin->isMaximized());
+        const QPoint start = gameWin->pos();
+        dragFromTo(centreOf(control("TitlebarLeft")), centreOf(control("TitlebarLeft")) + QPoint(40, 30));
+        QTRY_VERIFY((gameWin->pos() - (start + QPoint(40, 30))).manhattanLength() <= 2);
+        const QPoint moved = gameWin->pos();
+
+        // The logos neither move nor maximise.
+        clickAt(centreOf(control("AppLogo")), 1, 2);
+        clickAt(centreOf(control("img1")), 1, 2);
+        QTest::qWait(400);
+        QVERIFY(!gameWin->isMaximized());
+        QCOMPARE(gameWin->pos(), moved);
+
+        // A spot of each piece that no other control covers, in its own coordinates.
+        gameWin->resize(1219, 700);
+        QTRY_COMPARE(gameWin->width(), 1219);
+        const struct
+        {
+            const char *piece;
+            QPoint spot;
+        } pieces[] = {{"TitlebarLeft", {300, 8}}, {"TitlebarMid", {20, 8}}, {"Titlebar_RImage", {40, 8}}};
+        for (const auto &p : pieces) {
+            clickAt(control(p.piece)->mapToGlobal(p.spot), 1, 2);
+            QTRY_VERIFY2(gameWin->isMaximized(), p.piece);
+            QTRY_COMPARE(gameWin->geometry(), workArea());
+            clickAt(control(p.piece)->mapToGlobal(p.spot), 1, 2);
+            QTRY_VERIFY2(!gameWin->isMaximized(), p.piece);
+            QTRY_COMPARE(gameWin->width(), 1219);
+        }
+    }
+
+    void minimiseAndHide()
+    {
+        QVERIFY(gameWin);
+        clickAt(centreOf(control("ButtonMin")));
+        QTRY_VERIFY(gameWin->isMinimized());
+        gameWin->showNormal();
+        gameWin->raise();
+        gameWin->activateWindow();
+        QTRY_VERIFY(!gameWin->isMinimized());
+        QTRY_VERIFY(gameWin->isActiveWindow());
+
+        const int others = visibleWindows() - 1;
+        clickAt(centreOf(control("ButtonHide")));
+        QTRY_VERIFY(!gameWin->isVisible());
+        QVERIFY(gameWin); // hidden, not closed
+        QCOMPARE(visibleWindows(), others);
+        gameWin->show();
+        gameWin->raise();
+        gameWin->activateWindow();
+        QTRY_VERIFY(gameWin->isActiveWindow());
+    }
+
+    void closeAsksAndCancelKeepsAll()
+    {
+        QVERIFY(gameWin);
+        const QRect before = gameWin->geometry();
+        // The window manager's close, Alt+F4 and the close button, each answered with Cancel.
+        for (int way = 0; way < 3; ++way) {
+            BoxAnswer answer;
+            answerQuitBox(answer, QStringLiteral("Escape"));
+            if (way == 0)
+                QProcess::execute(
+                    QStringLiteral("wmctrl"),
+                    {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(gameWin->winId(), 0, 16)});
+            else if (way == 1)
+                keys({QStringLiteral("alt+F4")});
+            else
+                clickAt(centreOf(control("ButtonClose")));
+            QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 10000);
+            QCOMPARE(answer.title, QStringLiteral("登录器"));
+            QCOMPARE(answer.text, QStringLiteral("你确定要退出游戏吗？"));
+            QCOMPARE(answer.icon, QMessageBox::Warning);
+            QTest::qWait(300);
+            QVERIFY(gameWin);
+            QVERIFY(gameWin->isVisible());
+            QCOMPARE(gameWin->geometry(), before);
+            gameWin->activateWindow();
+            QTRY_VERIFY(gameWin->isActiveWindow());
+        }
+    }
+
+    void closeOkFreesTheWindowAndGivesTheEnvironmentBack()
+    {
+        QVERIFY(gameWin);
+        BoxAnswer answer;
+        answerQuitBox(answer, QStringLiteral("Return"));
+        clickAt(centreOf(control("ButtonClose")));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 10000);
+        QTRY_VERIFY(gameWin.isNull());
+        // The divide-by-zero trap unmasked before the window opened is back.
+        const int traps = fegetexcept();
+        fedisableexcept(FE_ALL_EXCEPT);
+        QCOMPARE(traps, FE_DIVBYZERO);
+    }
+};
+
+QTEST_MAIN(TestGameWin)
+#include "tst_gamewin.moc"
