@@ -12,8 +12,7 @@ void ShowException(const QString &message);
 void ShowCurrentException(std::exception_ptr error);
 
 // Runs a handler the way the framework runs event handlers: an exception ends the handler and is shown.
-template<typename Handler>
-void GuardedCall(Handler &&handler)
+template<typename Handler> void GuardedCall(Handler &&handler)
 {
     try {
         handler();

@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
-
 #include <memory>
 
 static const LaunchProfile Profile;
@@ -114,12 +113,12 @@ static std::unique_ptr<QSettings> OpenKey(const QString &keyPath, const QString 
 
 QString RegistryKeyFile(const QString &keyPath, const QString &configRoot)
 {
-    QStringList parts = QString(keyPath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList parts
+        = QString(keyPath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (!parts.isEmpty() && parts.first().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)
         parts.removeFirst();
-    const QString root = configRoot.isEmpty()
-        ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        : configRoot;
+    const QString root
+        = configRoot.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) : configRoot;
     if (parts.isEmpty())
         return root + QStringLiteral("/settings.conf");
     const QString leaf = parts.takeLast();
@@ -147,8 +146,7 @@ QString ReadRegString(const QString &keyPath, const QString &valueName, const QS
     return nul < 0 ? text : text.left(nul);
 }
 
-void WriteRegString(const QString &keyPath, const QString &valueName, const QString &value,
-                    const QString &configRoot)
+void WriteRegString(const QString &keyPath, const QString &valueName, const QString &value, const QString &configRoot)
 {
 #ifndef Q_OS_WIN
     const QFileInfo file(RegistryKeyFile(keyPath, configRoot));

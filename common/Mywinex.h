@@ -7,7 +7,7 @@ class QWidget;
 
 // Window-state helpers shared by the windows.
 void ActivateAndMaximize(QWidget *window); // raise and activate now, maximise from the event loop
-void FitToWorkArea(QWidget *window);       // a maximised window is put onto the primary work area
+void FitToWorkArea(QWidget *window); // a maximised window is put onto the primary work area
 void MinimizeWindow(QWidget *window);
 void ToggleMaximize(QWidget *window);
 
@@ -35,3 +35,21 @@ QString RegistryKeyFile(const QString &keyPath, const QString &configRoot = {});
 
 // True when `address` is the game-start address.
 bool IsStartPageUrl(const QString &address);
+
+// Makes sure the user's desktop carries the shortcut "<DisplayName>.desktop". When it is missing, copies
+// the running executable to <programFilesDir>/<DisplayName>/Zorvek (the folder made one level deep) with
+// the icon beside it, and writes the shortcut pointing at the copy, or at the running executable when
+// the copy cannot be made. Quiet on every failure. The no-argument form uses the user's desktop (when
+// that folder exists), /opt and this process's executable.
+void InstallDesktopShortcut();
+void InstallDesktopShortcut(const QString &desktopDir, const QString &programFilesDir, const QString &runningExe);
+
+// Writes <desktopDir>/<name>.desktop launching `target` (an entry with the icon file `iconPath` when
+// given), whole or not at all, executable, and asks gio to mark it trusted. False when it was not
+// written, also for a name or path with a control character, which an entry cannot carry.
+bool CreateDesktopShortcut(const QString &name, const QString &target, const QString &desktopDir,
+                           const QString &iconPath = {});
+
+// Opens the game window on `address` and hides the launcher. Defined with the game window
+// (forms/GameForm.cpp): this library cannot depend on the windows.
+void OpenGameWindow(const QString &address);

@@ -113,8 +113,8 @@ void ExGdiButton::PictureToImage(const QByteArray &picture, QImage &slot)
 
 const QImage *ExGdiButton::GetStateImage()
 {
-    const std::pair<const QByteArray *, QImage *> slots[] = {
-        {&FPictureNormal, &FImageNormal}, {&FPictureHover, &FImageHover}, {&FPicturePress, &FImagePress}};
+    const std::pair<const QByteArray *, QImage *> slots[]
+        = {{&FPictureNormal, &FImageNormal}, {&FPictureHover, &FImageHover}, {&FPicturePress, &FImagePress}};
     for (const auto &[picture, image] : slots) {
         if (!picture->isEmpty() && image->isNull())
             PictureToImage(*picture, *image);

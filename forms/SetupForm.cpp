@@ -1,16 +1,135 @@
 #include "SetupForm.h"
 
 #include "ErrorBox.h"
+#include "ExImageButton.h"
+#include "GameForm.h"
+#include "LaunchProfile.h"
+#include "Mywinex.h"
+#include "ShortCut.h"
+#include "THotKeyEdit.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
 
 QPointer<TsetupWin> setupWin;
+
+static const LaunchProfile Profile;
+
+static QPixmap Picture(const char *name)
+{
+    return QPixmap(QStringLiteral(":/images/%1.png").arg(QLatin1String(name)));
+}
 
 TsetupWin::TsetupWin(QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
 {
     setupWin = this;
     setObjectName(QStringLiteral("setupWin"));
+    setWindowTitle(QStringLiteral("setupWin"));
     setFixedSize(349, 164);
+
+    Image1 = new ExImage(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 349, 164);
+    Image1->SetPicture(Picture("setup_bg"));
+    connect(Image1, &ExImage::OnMouseDown, this, &TsetupWin::Image1MouseDown);
+    connect(Image1, &ExImage::OnMouseMove, this, &TsetupWin::Image1MouseMove);
+    connect(Image1, &ExImage::OnMouseUp, this, [this] { FDragging = false; });
+
+    ExImageButton1 = new ExImageButton(this);
+    ExImageButton1->setObjectName(QStringLiteral("ExImageButton1"));
+    ExImageButton1->SetAutoSize(true);
+    ExImageButton1->move(250, 67);
+    ExImageButton1->SetPictureNormal(Picture("setup_ok_normal"));
+    ExImageButton1->SetPictureHover(Picture("setup_ok_hover"));
+    connect(ExImageButton1, &ExImage::OnClick, this, &TsetupWin::ExImageButton1Click);
+
+    ExImageButton2 = new ExImageButton(this);
+    ExImageButton2->setObjectName(QStringLiteral("ExImageButton2"));
+    ExImageButton2->SetAutoSize(true);
+    ExImageButton2->move(319, 6);
+    ExImageButton2->SetPictureNormal(Picture("setup_close_normal"));
+    ExImageButton2->SetPictureHover(Picture("setup_close_hover"));
+    connect(ExImageButton2, &ExImage::OnClick, this, &TsetupWin::ExImageButton2Click);
+
+    HotKey1 = new THotKeyEdit(this);
+    HotKey1->setObjectName(QStringLiteral("HotKey1"));
+    HotKey1->setGeometry(129, 66, 115, 22);
+    HotKey1->setFocus();
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = rect();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
     GuardedCall([this] { FormCreate(); });
 }
 
-void TsetupWin::FormCreate() {}
+void TsetupWin::FormCreate()
+{
+    const QString text = ReadRegString(Profile.RegistryKey, Profile.HotKeyValueName);
+    if (!text.isEmpty())
+        HotKey1->setHotKey(TextToShortCut(text));
+}
+
+void TsetupWin::ExImageButton1Click()
+{
+    if (!gameWin)
+        return;
+    const quint16 value = HotKey1->hotKey();
+    if (value == 0) {
+        WriteRegString(Profile.RegistryKey, Profile.HotKeyValueName, QString());
+        gameWin->UnregisterBossKey();
+        hide();
+        return;
+    }
+    WriteRegString(Profile.RegistryKey, Profile.HotKeyValueName, ShortCutToText(value));
+    if (!gameWin->RegisterBossKey(ShortCutToText(value))) {
+        QMessageBox box(QMessageBox::Information, QApplication::applicationName(),
+                        QStringLiteral("热键可能已被占用，请尝试设置其它按键"), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("HotKeyTakenBox"));
+        box.exec();
+        return;
+    }
+    hide();
+}
+
+void TsetupWin::ExImageButton2Click()
+{
+    hide();
+}
+
+void TsetupWin::Image1MouseDown(Qt::MouseButton button, const QPointF &globalPos)
+{
+    if (button != Qt::LeftButton)
+        return;
+    // Moved by hand rather than by the window manager, so that it snaps to the work area's edges.
+    FDragging = true;
+    FDragOffset = globalPos.toPoint() - pos();
+}
+
+void TsetupWin::Image1MouseMove(Qt::MouseButtons buttons, const QPointF &globalPos)
+{
+    if (!FDragging || !(buttons & Qt::LeftButton))
+        return;
+    QRect frame(globalPos.toPoint() - FDragOffset, size());
+    const QScreen *screen = QGuiApplication::screenAt(globalPos.toPoint());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    move(screen ? SnapToArea(frame, screen->availableGeometry()) : frame.topLeft());
+}
+
+QPoint TsetupWin::SnapToArea(const QRect &frame, const QRect &area, int distance)
+{
+    QPoint p = frame.topLeft();
+    if (qAbs(frame.left() - area.left()) <= distance)
+        p.setX(area.left());
+    else if (qAbs(frame.right() - area.right()) <= distance)
+        p.setX(area.right() - frame.width() + 1);
+    if (qAbs(frame.top() - area.top()) <= distance)
+        p.setY(area.top());
+    else if (qAbs(frame.bottom() - area.bottom()) <= distance)
+        p.setY(area.bottom() - frame.height() + 1);
+    return p;
+}

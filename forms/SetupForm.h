@@ -3,15 +3,36 @@
 #include <QPointer>
 #include <QWidget>
 
-// The boss-key settings window: small, frameless, always on top, hidden until asked for.
+class ExImage;
+class ExImageButton;
+class THotKeyEdit;
+
+// The boss-key settings window: small, frameless, always on top, without a taskbar entry; hidden until
+// the game window's boss button asks for it, and only hidden again.
 class TsetupWin : public QWidget
 {
     Q_OBJECT
 public:
     explicit TsetupWin(QWidget *parent = nullptr);
 
+    ExImage *Image1 = nullptr;
+    ExImageButton *ExImageButton1 = nullptr; // OK
+    ExImageButton *ExImageButton2 = nullptr; // close
+    THotKeyEdit *HotKey1 = nullptr;
+
+    void ExImageButton1Click();
+    void ExImageButton2Click();
+
+    // A window position within `distance` pixels of an edge of `area` is moved onto that edge.
+    static QPoint SnapToArea(const QRect &frame, const QRect &area, int distance = 10);
+
 private:
     void FormCreate();
+    void Image1MouseDown(Qt::MouseButton button, const QPointF &globalPos);
+    void Image1MouseMove(Qt::MouseButtons buttons, const QPointF &globalPos);
+
+    QPoint FDragOffset;
+    bool FDragging = false;
 };
 
 extern QPointer<TsetupWin> setupWin;

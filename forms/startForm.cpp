@@ -2,9 +2,9 @@
 
 #include "ExGdiButton.h"
 #include "GameForm.h"
-#include "followForm.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
+#include "followForm.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -37,10 +37,12 @@ TstartWin::TstartWin(QWidget *parent)
 
     // Declaration order gives the tab order; the layer order is the drawing order below.
     ButtonClose = makeButton(QStringLiteral("ButtonClose"), {995, 165, 24, 24}, QStringLiteral("launcher_close"), true);
-    ButtonWebsite = makeButton(QStringLiteral("ButtonWebsite"), {315, 181, 123, 47}, QStringLiteral("launcher_website"), false);
+    ButtonWebsite
+        = makeButton(QStringLiteral("ButtonWebsite"), {315, 181, 123, 47}, QStringLiteral("launcher_website"), false);
     ButtonPay = makeButton(QStringLiteral("ButtonPay"), {437, 181, 123, 47}, QStringLiteral("launcher_pay"), false);
     ButtonBbs = makeButton(QStringLiteral("ButtonBbs"), {859, 181, 127, 47}, QStringLiteral("launcher_bbs"), false);
-    ButtonService = makeButton(QStringLiteral("ButtonService"), {737, 181, 123, 47}, QStringLiteral("launcher_service"), false);
+    ButtonService
+        = makeButton(QStringLiteral("ButtonService"), {737, 181, 123, 47}, QStringLiteral("launcher_service"), false);
     ButtonMin = makeButton(QStringLiteral("ButtonMin"), {977, 183, 21, 21}, QStringLiteral("launcher_min"), true);
     FLayerOrder = {ButtonMin, ButtonClose, ButtonWebsite, ButtonPay, ButtonBbs, ButtonService};
     // Created in declaration order, so for the mouse the minimise button lies above its neighbours; the

@@ -57,8 +57,8 @@ private:
     void FinishRect(const QRect &area);
 
     QImage FBackground; // scaled to the window once
-    QImage FLayer;      // allocated once, recomposed in place
-    QImage FMaskBits;   // 1 where the picture is not fully transparent
+    QImage FLayer; // allocated once, recomposed in place
+    QImage FMaskBits; // 1 where the picture is not fully transparent
     QList<ExGdiButton *> FLayerOrder;
     QPoint FDragOrigin;
     bool FDragPending = false;

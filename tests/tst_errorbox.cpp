@@ -52,15 +52,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Resource TstartWin not found" << "Resource TstartWin not found.";
-        QTest::newRow("quote sorts before") << "Invalid data type for 'HotKey'" << "Invalid data type for 'HotKey'";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("exclamation sorts before") << "Oops!" << "Oops!";
-        QTest::newRow("slash sorts after") << "path/" << "path/.";
-        QTest::newRow("comma sorts before") << "a," << "a,";
-        QTest::newRow("digit") << "code 5" << "code 5.";
-        QTest::newRow("chinese") << "错误" << "错误.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Resource TstartWin not found"
+                                << "Resource TstartWin not found.";
+        QTest::newRow("quote sorts before") << "Invalid data type for 'HotKey'"
+                                            << "Invalid data type for 'HotKey'";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("exclamation sorts before") << "Oops!"
+                                                  << "Oops!";
+        QTest::newRow("slash sorts after") << "path/"
+                                           << "path/.";
+        QTest::newRow("comma sorts before") << "a,"
+                                            << "a,";
+        QTest::newRow("digit") << "code 5"
+                               << "code 5.";
+        QTest::newRow("chinese") << "错误"
+                                 << "错误.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void fullStopRule()

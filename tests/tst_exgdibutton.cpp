@@ -77,10 +77,10 @@ private Q_SLOTS:
         QTest::newRow("press while pressed is not a change") << "enter down downR" << 2 << 2 << false << false;
         QTest::newRow("disabled ignores enter") << "disable enter" << 0 << 0 << false << false;
         QTest::newRow("disabled while inside keeps hover") << "enter disable leave" << 1 << 0 << true << true;
-        QTest::newRow("enabled again: enter still ignored") << "enter disable leave enable enter" << 1 << 0 << true
-                                                           << true;
-        QTest::newRow("enabled again: leave returns to normal") << "enter disable leave enable leave" << 0 << 1
-                                                               << true << false;
+        QTest::newRow("enabled again: enter still ignored")
+            << "enter disable leave enable enter" << 1 << 0 << true << true;
+        QTest::newRow("enabled again: leave returns to normal")
+            << "enter disable leave enable leave" << 0 << 1 << true << false;
     }
 
     void stateMachine()

@@ -63,7 +63,8 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[General]\nHotKey=ctrl+alt+q\n");
         f.close();
-        QCOMPARE(ReadRegString(Profile.RegistryKey, QStringLiteral("HotKey"), root.path()), QStringLiteral("ctrl+alt+q"));
+        QCOMPARE(ReadRegString(Profile.RegistryKey, QStringLiteral("HotKey"), root.path()),
+                 QStringLiteral("ctrl+alt+q"));
     }
 
     void nonStringValueRaises_data()
@@ -71,7 +72,7 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("stored");
         QTest::newRow("integer") << QVariant(42);
         QTest::newRow("bytes") << QVariant(QByteArray("\x01\x02", 2));
-        QTest::newRow("list") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        QTest::newRow("list") << QVariant(QStringList {QStringLiteral("a"), QStringLiteral("b")});
     }
 
     void nonStringValueRaises()

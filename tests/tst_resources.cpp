@@ -21,7 +21,7 @@ private Q_SLOTS:
         QVERIFY(LoadResourceImage(name, QStringLiteral("RCDATA"), image));
         QCOMPARE(image.size(), QSize(1024, 793));
         QVERIFY(image.hasAlphaChannel());
-        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);       // outside the artwork
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0); // outside the artwork
         QCOMPARE(image.pixel(320, 240), qRgb(0, 0, 0)); // the opaque page area
     }
 
@@ -29,9 +29,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
-        QTest::newRow("no such name") << "nothere" << "RCDATA";
-        QTest::newRow("no such type") << "bg" << "ICONS";
-        QTest::newRow("empty name") << "" << "RCDATA";
+        QTest::newRow("no such name") << "nothere"
+                                      << "RCDATA";
+        QTest::newRow("no such type") << "bg"
+                                      << "ICONS";
+        QTest::newRow("empty name") << ""
+                                    << "RCDATA";
     }
 
     void missingResourceLeavesImageUntouched()

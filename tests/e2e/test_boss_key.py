@@ -1,0 +1,157 @@
+"""The boss key end to end, with real key presses: chosen in the settings window, stored, registered
+system-wide, toggling the game window with the tray icon."""
+import os
+import subprocess
+import time
+import unittest
+
+from zorvek_e2e import (DesktopTestCase, click, find_windows, geometry, is_viewable, key, root_pixel, run,
+                        screenshot, wait_box, wait_until, wait_window, work_area)
+
+BASE = int(os.environ.get("ZORVEK_DEMO_BASE_PORT") or 0)
+GRAB = os.environ.get("ZORVEK_XGRABKEY", "")
+CONF = os.path.join(os.environ.get("XDG_CONFIG_HOME", ""), "Brannick", "Zadudur", "Yelmot", "zt.conf")
+CONTROL_MOD1 = "12"  # ControlMask | Mod1Mask (Alt)
+
+
+def stored():
+    with open(CONF) as f:
+        for line in f:
+            if line.startswith("HotKey="):
+                return line.strip().split("=", 1)[1]
+    return None
+
+
+def probe(keysym):
+    return run(GRAB, "--probe", keysym, CONTROL_MOD1).strip()
+
+
+class BossKey(DesktopTestCase):
+    def tray_visible(self):
+        out = run("xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid), "--name", ".", check=False)
+        return any(geometry(int(w))[2] < 40 for w in out.split())
+
+    def open_game(self, error_box=False):
+        launcher = wait_until(lambda: [w for w in find_windows("TamberlyOrrinath", self.app.pid)
+                                       if geometry(w)[2:] == (1024, 793)], what="launcher")[0]
+        lx, ly, _, _ = geometry(launcher)
+        start = (lx + 312 + 534, ly + 229 + 396)
+        wait_until(lambda: sum(root_pixel(*start)) > 200, what="launcher page", timeout=30)
+        time.sleep(0.5)
+        click(*start)
+        title = "TamberlyOrrinath"
+        if error_box:
+            # The game window reads the setting too: the same error box, and the rest of its set-up (its
+            # caption among it) is left out.
+            wait_box("Zorvek", self.app.pid)
+            key("Return")
+            return wait_window("gameWin", self.app.pid)
+        wa = work_area()
+        return wait_until(lambda: [w for w in find_windows(title, self.app.pid)
+                                   if geometry(w)[2:] == (wa[2], wa[3])], what="game window", timeout=30)[0]
+
+    def type_combination(self, game, keys):
+        """Opens the settings window from the game window and types `keys` into its field."""
+        gx, gy, gw, _ = geometry(game)
+        click(gx + gw - 550 + 441 + 36, gy + 27 + 8)  # ButtonBoss
+        setup = wait_window("setupWin", self.app.pid)
+        sx, sy, _, _ = geometry(setup)
+        click(sx + 129 + 57, sy + 66 + 11)
+        key(keys)
+        time.sleep(0.3)
+        return setup
+
+    def choose(self, game, keys):
+        setup = self.type_combination(game, keys)
+        sx, sy, _, _ = geometry(setup)
+        click(sx + 250 + 35, sy + 67 + 10)  # OK
+        return setup
+
+    def toggles(self, game, keys):
+        key(keys)
+        wait_until(lambda: not is_viewable(game) and not self.tray_visible(), what="hidden by " + keys, timeout=5)
+        key(keys)
+        wait_until(lambda: is_viewable(game) and self.tray_visible(), what="shown by " + keys, timeout=5)
+
+    def test_boss_key(self):
+        self.app = self.start_app()
+        game = self.open_game()
+        time.sleep(1)
+
+        setup = self.choose(game, "ctrl+alt+q")
+        wait_until(lambda: not is_viewable(setup), what="settings window hidden")
+        self.assertEqual(stored(), "Ctrl+Alt+Q")
+        self.assertEqual(probe("q"), "taken")
+
+        key("ctrl+alt+q")
+        wait_until(lambda: not is_viewable(game) and not self.tray_visible(), what="hidden", timeout=5)
+        screenshot("boss-hidden")
+        key("ctrl+alt+q")
+        wait_until(lambda: is_viewable(game) and self.tray_visible(), what="shown", timeout=5)
+        for lock in ("Num_Lock", "Caps_Lock"):
+            key(lock)
+            try:
+                self.toggles(game, "ctrl+alt+q")
+            finally:
+                key(lock)
+
+        # A combination that another program holds: the message, the window stays, the text is stored.
+        # (Typed first: while the other program holds it, the keys would go to that program.)
+        setup = self.type_combination(game, "ctrl+alt+w")
+        other = subprocess.Popen([GRAB, "w", CONTROL_MOD1], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(other.kill)
+        self.assertEqual(other.stdout.readline().strip(), "grabbed")
+        click(geometry(setup)[0] + 250 + 35, geometry(setup)[1] + 67 + 10)  # OK
+        wait_box("Zorvek", self.app.pid)
+        screenshot("boss-taken")
+        key("Return")
+        time.sleep(0.5)
+        self.assertTrue(is_viewable(setup))
+        self.assertEqual(stored(), "Ctrl+Alt+W")
+        other.stdin.close()
+        other.wait(5)
+
+        # Another combination: only the new one works.
+        click(*[geometry(setup)[0] + 319 + 11, geometry(setup)[1] + 6 + 11])  # close the settings window
+        wait_until(lambda: not is_viewable(setup), what="settings closed")
+        self.choose(game, "ctrl+alt+e")
+        wait_until(lambda: not is_viewable(setup), what="settings hidden")
+        self.assertEqual(stored(), "Ctrl+Alt+E")
+        self.assertEqual(probe("q"), "free")
+        key("ctrl+alt+q")
+        time.sleep(0.7)
+        self.assertTrue(is_viewable(game))
+        self.toggles(game, "ctrl+alt+e")
+
+        # Cleared: stored empty and released.
+        self.choose(game, "BackSpace")
+        wait_until(lambda: not is_viewable(setup), what="settings hidden")
+        self.assertEqual(stored(), "")
+        self.assertEqual(probe("e"), "free")
+
+        # Registered again, then the game window closes: the key is released and does nothing.
+        self.choose(game, "ctrl+alt+q")
+        wait_until(lambda: probe("q") == "taken", what="registered again")
+        run("wmctrl", "-i", "-c", hex(game))
+        wait_box("登录器", self.app.pid)
+        key("Return")
+        wait_until(lambda: probe("q") == "free", what="released at close")
+        self.assertEqual(stored(), "Ctrl+Alt+Q")
+
+    def test_stored_value_of_another_type(self):
+        os.makedirs(os.path.dirname(CONF), exist_ok=True)
+        with open(CONF, "w") as f:
+            f.write("[General]\nHotKey=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n")
+        self.app = self.start_app()
+        box = wait_box("Zorvek", self.app.pid)
+        screenshot("boss-wrong-type")
+        key("Return")
+        wait_until(lambda: not is_viewable(box), what="error box closed")
+        # Start-up goes on: the launcher shows, and its page is usable.
+        game = self.open_game(error_box=True)
+        self.assertTrue(is_viewable(game))
+        screenshot("boss-wrong-type-game")
+
+
+if __name__ == "__main__":
+    unittest.main()
