@@ -1,10 +1,23 @@
-"""The executable starts on the desktop, asks before quitting and ends with exit code 0."""
+"""The executable starts on the desktop, installs its shortcut once, asks before quitting and ends with
+exit code 0."""
+import filecmp
+import os
 import unittest
 
-from zorvek_e2e import wait_box, DesktopTestCase, close_window, key, screenshot, wait_window, find_windows, wait_until
+from zorvek_e2e import (DesktopTestCase, close_window, find_windows, key, screenshot, wait_box, wait_until,
+                        wait_window)
+
+DESKTOP_ENTRY = os.path.join(os.environ.get("HOME", ""), "Desktop", "TamberlyOrrinath.desktop")
+COPY = "/opt/TamberlyOrrinath/Zorvek"  # a private, empty /opt of this test's own (tests/env/isolated.sh)
 
 
 class AppSmoke(DesktopTestCase):
+    def quit(self, app, launcher):
+        close_window(launcher)
+        wait_box("登录器", app.pid)
+        key("Return")  # OK is the default button
+        self.assertEqual(app.wait_exit(30), 0)
+
     def test_quit_box_cancel_then_ok(self):
         app = self.start_app()
         launcher = wait_window("TamberlyOrrinath", app.pid)
@@ -17,11 +30,24 @@ class AppSmoke(DesktopTestCase):
         wait_until(lambda: not find_windows("登录器", app.pid), what="quit box gone")
         self.assertIsNone(app.proc.poll())
         self.assertTrue(find_windows("TamberlyOrrinath", app.pid))
+        self.quit(app, launcher)
 
-        close_window(launcher)
-        wait_box("登录器", app.pid)
-        key("Return")  # OK is the default button
-        self.assertEqual(app.wait_exit(20), 0)
+    def test_first_start_installs_second_changes_nothing(self):
+        app = self.start_app()
+        launcher = wait_window("TamberlyOrrinath", app.pid)
+        wait_until(lambda: os.path.exists(DESKTOP_ENTRY), what="desktop entry")
+        with open(DESKTOP_ENTRY) as f:
+            entry = f.read()
+        self.assertIn('Exec="%s"' % COPY, entry)
+        self.assertTrue(filecmp.cmp(COPY, os.environ["ZORVEK_BINARY"], shallow=False))
+        self.assertTrue(os.access(DESKTOP_ENTRY, os.X_OK))
+        self.quit(app, launcher)
+
+        before = {p: os.stat(p).st_mtime_ns for p in (DESKTOP_ENTRY, COPY)}
+        app = self.start_app()
+        launcher = wait_window("TamberlyOrrinath", app.pid)
+        self.quit(app, launcher)
+        self.assertEqual({p: os.stat(p).st_mtime_ns for p in (DESKTOP_ENTRY, COPY)}, before)
 
 
 if __name__ == "__main__":
