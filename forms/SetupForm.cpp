@@ -6,11 +6,14 @@
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "ShortCut.h"
+#include "WindowHints.h"
 #include "THotKeyEdit.h"
+#include "startForm.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 
 QPointer<TsetupWin> setupWin;
 
@@ -28,6 +31,12 @@ TsetupWin::TsetupWin(QWidget *parent)
     setObjectName(QStringLiteral("setupWin"));
     setWindowTitle(QStringLiteral("setupWin"));
     setFixedSize(349, 164);
+    // Owned by the launcher: no taskbar entry of its own.
+    winId();
+    if (startWin) {
+        startWin->winId();
+        windowHandle()->setTransientParent(startWin->windowHandle());
+    }
 
     Image1 = new ExImage(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -71,6 +80,12 @@ void TsetupWin::FormCreate()
     const QString text = ReadRegString(Profile.RegistryKey, Profile.HotKeyValueName);
     if (!text.isEmpty())
         HotKey1->setHotKey(TextToShortCut(text));
+}
+
+void TsetupWin::showEvent(QShowEvent *event)
+{
+    SkipTaskbar(windowHandle());
+    QWidget::showEvent(event);
 }
 
 void TsetupWin::ExImageButton1Click()

@@ -26,6 +26,9 @@ public:
     // A window position within `distance` pixels of an edge of `area` is moved onto that edge.
     static QPoint SnapToArea(const QRect &frame, const QRect &area, int distance = 10);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void FormCreate();
     void Image1MouseDown(Qt::MouseButton button, const QPointF &globalPos);

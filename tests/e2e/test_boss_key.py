@@ -78,7 +78,13 @@ class BossKey(DesktopTestCase):
         game = self.open_game()
         time.sleep(1)
 
-        setup = self.choose(game, "ctrl+alt+q")
+        setup = self.type_combination(game, "ctrl+alt+q")
+        screenshot("boss-settings")
+        # Always on top, and owned by the launcher, so the panel gives it no entry of its own.
+        states = run("xprop", "-id", str(setup), "_NET_WM_STATE")
+        self.assertIn("_NET_WM_STATE_ABOVE", states)
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", states)
+        click(geometry(setup)[0] + 250 + 35, geometry(setup)[1] + 67 + 10)  # OK
         wait_until(lambda: not is_viewable(setup), what="settings window hidden")
         self.assertEqual(stored(), "Ctrl+Alt+Q")
         self.assertEqual(probe("q"), "taken")

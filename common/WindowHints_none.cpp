@@ -1,0 +1,4 @@
+#include "WindowHints.h"
+
+// No portable way to keep a window out of the taskbar here.
+void SkipTaskbar(QWindow *) {}
