@@ -1,5 +1,6 @@
 #include "ErrorBox.h"
 #include "SetupForm.h"
+#include "Trace.h"
 #include "ZorvekApplication.h"
 #include "startForm.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    TraceMilestone("main");
 #ifdef Q_OS_UNIX
     // The web engine's sandbox refuses to run as root; only then is it switched off.
     if (geteuid() == 0)

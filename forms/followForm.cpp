@@ -1,12 +1,15 @@
 #include "followForm.h"
 
+#include "GameForm.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
+#include "Trace.h"
 #include "WebProfile.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QOpenGLWidget>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
@@ -15,10 +18,24 @@ QPointer<TfollowWin> followWin;
 
 static const LaunchProfile Profile;
 
+// Start-up milestones of the first game window: on screen, and its page loaded.
+static void TraceGameWindow()
+{
+    if (!TraceEnabled() || !gameWin || !gameWin->GameWebView())
+        return;
+    TraceFirstPicture(gameWin, "game-window-shown");
+    QObject::connect(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished, gameWin,
+                     [] { TraceMilestone("game-page-loaded"); });
+}
+
 // Hands a game-start address to the game window from the event loop, outside the engine's callback.
 static void HandOver(const QString &address)
 {
-    QTimer::singleShot(0, qApp, [address] { OpenGameWindow(address); });
+    QTimer::singleShot(0, qApp, [address] {
+        TraceMilestone("start-handed-over");
+        OpenGameWindow(address);
+        TraceGameWindow();
+    });
 }
 
 bool TLauncherPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool)
@@ -46,6 +63,23 @@ TfollowWin::TfollowWin(QWidget *launcher)
     Panel1->setAutoFillBackground(true);
     Panel1->setPalette(QPalette(Qt::black));
 
+    // The browser draws through the GPU path; this placeholder, never shown, puts the launcher's window on
+    // that path from its creation, so that the browser added later does not make Qt rebuild the window.
+    auto *gpuPath = new QOpenGLWidget(this);
+    gpuPath->setObjectName(QStringLiteral("gpuPath"));
+    gpuPath->hide();
+    FormCreate();
+}
+
+void TfollowWin::FormCreate()
+{
+    Panel1->hide();
+}
+
+void TfollowWin::CreateBrowser()
+{
+    if (startWeb)
+        return;
     // Wider and taller than the panel, which clips its edges.
     startWeb = new QWebEngineView(Panel1);
     startWeb->setObjectName(QStringLiteral("startWeb"));
@@ -59,12 +93,6 @@ TfollowWin::TfollowWin(QWidget *launcher)
     // Right clicks never reach the launcher page, wherever its input widget is.
     qApp->installEventFilter(this);
 
-    FormCreate();
-}
-
-void TfollowWin::FormCreate()
-{
-    Panel1->hide();
     startWeb->load(QUrl(Profile.LauncherPageUrl));
 }
 
@@ -88,6 +116,7 @@ void TfollowWin::startWebNewWindow3(QWebEngineNewWindowRequest &request)
 
 void TfollowWin::startWebNavigateComplete2()
 {
+    TraceMilestone("launcher-page-loaded");
     Panel1->show();
 }
 
@@ -106,5 +135,5 @@ bool TfollowWin::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     auto *widget = qobject_cast<QWidget *>(watched);
-    return widget && (widget == startWeb || startWeb->isAncestorOf(widget));
+    return widget && startWeb && (widget == startWeb || startWeb->isAncestorOf(widget));
 }

@@ -26,6 +26,9 @@ class TfollowWin : public QWidget
 public:
     explicit TfollowWin(QWidget *launcher);
 
+    // Builds the browser and starts loading the launcher page; the web engine starts here.
+    void CreateBrowser();
+
     QWidget *Panel1 = nullptr;
     QWebEngineView *startWeb = nullptr;
 

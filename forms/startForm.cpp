@@ -4,6 +4,7 @@
 #include "GameForm.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
+#include "Trace.h"
 #include "followForm.h"
 
 #include <QApplication>
@@ -106,6 +107,16 @@ void TstartWin::FormCreate()
     setWindowTitle(Profile.DisplayName);
     followWin = new TfollowWin(this);
     followWin->show();
+    // The overlay's browser starts the web engine, which takes longer than the whole first picture: it and
+    // the desktop shortcut follow once the picture is on screen (FirstPictureShown). Until the page has
+    // loaded, the artwork's loading caption shows in the page area.
+}
+
+void TstartWin::FirstPictureShown()
+{
+    TraceMilestone("launcher-painted");
+    if (followWin)
+        followWin->CreateBrowser();
     InstallDesktopShortcut();
 }
 
@@ -185,6 +196,13 @@ void TstartWin::paintEvent(QPaintEvent *event)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect &r : event->region())
         painter.drawImage(r.topLeft(), FLayer, r);
+    painter.end();
+    if (!FFirstPictureSeen && windowHandle() && windowHandle()->isExposed()) {
+        FFirstPictureSeen = true;
+        // The window flushes this paint to the window system when the paint returns; a queued call runs
+        // after that.
+        QMetaObject::invokeMethod(this, &TstartWin::FirstPictureShown, Qt::QueuedConnection);
+    }
 }
 
 void TstartWin::mousePressEvent(QMouseEvent *event)

@@ -43,6 +43,7 @@ protected:
 
 private:
     void FormCreate();
+    void FirstPictureShown();
     void FormDestroy();
     bool FormCloseQuery();
     void ButtonMinClick();
@@ -63,6 +64,7 @@ private:
     QPoint FDragOrigin;
     bool FDragPending = false;
     bool FManualDrag = false;
+    bool FFirstPictureSeen = false;
 };
 
 extern QPointer<TstartWin> startWin;
