@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -146,6 +147,25 @@ QString ReadRegString(const QString &keyPath, const QString &valueName, const QS
     return nul < 0 ? text : text.left(nul);
 }
 
+#ifndef Q_OS_WIN
+// QSettings finds most faults of a file only while it parses the file's keys, and reports them only to the
+// object that parsed them first in the process (later ones get the cached keys without the error): a
+// private copy is parsed afresh, every key.
+static bool IniFileParses(const QString &path)
+{
+    QFile source(path);
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/zorvek-settings-XXXXXX.conf"));
+    if (!source.open(QIODevice::ReadOnly) || !copy.open())
+        return false;
+    const QByteArray content = source.readAll();
+    if (copy.write(content) != content.size() || !copy.flush())
+        return false;
+    const QSettings probe(copy.fileName(), QSettings::IniFormat);
+    probe.allKeys();
+    return probe.status() == QSettings::NoError;
+}
+#endif
+
 void WriteRegString(const QString &keyPath, const QString &valueName, const QString &value, const QString &configRoot)
 {
 #ifndef Q_OS_WIN
@@ -153,11 +173,8 @@ void WriteRegString(const QString &keyPath, const QString &valueName, const QStr
     if (!QDir().mkpath(file.absolutePath()) || !QFileInfo(file.absolutePath()).isDir())
         throw ERegistryException(QStringLiteral("Failed to create key %1").arg(keyPath));
     // A file we cannot parse is kept as it is rather than rewritten from what little was read of it.
-    if (file.exists()) {
-        QSettings probe(file.absoluteFilePath(), QSettings::IniFormat);
-        if (probe.status() != QSettings::NoError)
-            throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(valueName));
-    }
+    if (file.exists() && !IniFileParses(file.absoluteFilePath()))
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(valueName));
 #endif
     const auto settings = OpenKey(keyPath, configRoot);
     settings->setValue(valueName, value);

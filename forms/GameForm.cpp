@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -266,6 +267,14 @@ void TgameWin::CreatePage()
 
     connect(page, &QWebEnginePage::loadFinished, this, &TgameWin::GameWebDocumentComplete);
     connect(page, &QWebEnginePage::newWindowRequested, this, &TgameWin::GameWebNewWindow3);
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok)
+            FReloadAfterCrash = true;
+    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+                GameWebRenderProcessGone(status != QWebEnginePage::NormalTerminationStatus);
+            });
     GameWeb->setFocus();
 }
 
@@ -686,6 +695,18 @@ void TgameWin::GameWebNewWindow3(QWebEngineNewWindowRequest &request)
     const QString address = request.requestedUrl().toString(QUrl::FullyEncoded);
     if (IsWebAddress(address))
         ShellOpen(address);
+}
+
+// A page process that crashed or was killed leaves an empty view: the game is loaded again. Once per page
+// that came up, so that a page that brings its process down at every load does not load for ever; the
+// refresh button still does.
+void TgameWin::GameWebRenderProcessGone(bool abnormal)
+{
+    if (!abnormal || !FReloadAfterCrash)
+        return;
+    FReloadAfterCrash = false;
+    // From the event loop, outside the engine's notification.
+    QTimer::singleShot(0, GameWeb, [view = GameWeb] { view->reload(); });
 }
 
 // Closing

@@ -100,6 +100,7 @@ private:
 
     void GameWebDocumentComplete();
     void GameWebNewWindow3(QWebEngineNewWindowRequest &request);
+    void GameWebRenderProcessGone(bool abnormal);
     void InjectPageScript();
 
     int FBorderInset = 2;
@@ -108,6 +109,7 @@ private:
     GlobalHotKey *FHotKey = nullptr;
     bool FFloatingPointHeld = false;
     bool FAskingToClose = false;
+    bool FReloadAfterCrash = true; // one automatic reload per page that came up
 
     Drag FDrag = Drag::None;
     Qt::Edges FDragEdges;

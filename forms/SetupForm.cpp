@@ -2,12 +2,13 @@
 
 #include "ErrorBox.h"
 #include "ExImageButton.h"
+#include "Exceptions.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "ShortCut.h"
-#include "WindowHints.h"
 #include "THotKeyEdit.h"
+#include "WindowHints.h"
 #include "startForm.h"
 
 #include <QApplication>
@@ -88,7 +89,21 @@ void TsetupWin::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+// A save that fails shows the error box above this window: a box without a parent would open beneath it,
+// since this window stays on top.
 void TsetupWin::ExImageButton1Click()
+{
+    try {
+        SaveAndApply();
+    } catch (const Exception &e) {
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), ErrorBoxText(e.message()),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("ErrorBox"));
+        box.exec();
+    }
+}
+
+void TsetupWin::SaveAndApply()
 {
     if (!gameWin)
         return;

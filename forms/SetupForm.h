@@ -31,6 +31,7 @@ protected:
 
 private:
     void FormCreate();
+    void SaveAndApply();
     void Image1MouseDown(Qt::MouseButton button, const QPointF &globalPos);
     void Image1MouseMove(Qt::MouseButtons buttons, const QPointF &globalPos);
 

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 QWebEngineProfile *SharedWebProfile()
 {
@@ -25,6 +26,9 @@ QWebEngineProfile *SharedWebProfile()
         profile->setCachePath(cache + QStringLiteral("/web"));
     }
     profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    // A page asks for new windows only from a click, one per click: a page that asks by itself (a storm of
+    // window.open calls at load) would hand the desktop's browser a window for each and stall while it does.
+    profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     return profile;
 }
 

@@ -1,0 +1,302 @@
+"""The real program under damaged settings, keyboard changes and a portal that goes away: each case leaves it
+running, shows at most the message the program has for it, and loses no stored data.
+
+Runs in a private network namespace (as root) with a portal of its own on the build's ports, so that the
+portal can be stopped and started without touching the shared one. Elsewhere the cases that need that
+skip, and the rest use the shared portal."""
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+from zorvek_e2e import (BINARY, App, DesktopTestCase, click, find_windows, geometry, is_viewable, key, root_pixel,
+                        run, screenshot, wait_box, wait_until, wait_window, work_area)
+
+BASE = int(os.environ.get("ZORVEK_DEMO_BASE_PORT") or 0)
+GRAB = os.environ.get("ZORVEK_XGRABKEY", "")
+ROOT = os.environ.get("ZORVEK_TEST_ROOT", "/tmp")
+CONF_DIR = os.path.join(os.environ.get("XDG_CONFIG_HOME", ""), "Brannick", "Zadudur", "Yelmot")
+CONF = os.path.join(CONF_DIR, "zt.conf")
+PRIVATE_NET = os.environ.get("ZORVEK_PRIVATE_NET") == "1"
+PORTAL_SH = os.path.join(os.environ.get("ZORVEK_SOURCE_DIR", ""), "tests", "env", "portal.sh")
+OWN_PORTAL = os.path.join(ROOT, "portal")
+PORTAL_LOG = os.path.join(OWN_PORTAL, "portal.log") if PRIVATE_NET else os.environ.get("ZORVEK_PORTAL_LOG", "")
+TITLE = "TamberlyOrrinath"
+CONTROL_MOD1 = "12"
+NOBODY = 65534
+
+
+def portal(command):
+    args = [PORTAL_SH, command, OWN_PORTAL] + ([str(BASE)] if command == "start" else [])
+    subprocess.run(args, check=True, timeout=30)
+
+
+def portal_lines():
+    with open(PORTAL_LOG) as f:
+        return [line.split(" ", 2)[2].strip() for line in f if line.startswith(str(BASE) + " ")]
+
+
+def probe(keysym):
+    return run(GRAB, "--probe", keysym, CONTROL_MOD1).strip()
+
+
+def write_conf(content):
+    os.makedirs(CONF_DIR, exist_ok=True)
+    with open(CONF, "wb") as f:
+        f.write(content)
+
+
+def conf_bytes():
+    with open(CONF, "rb") as f:
+        return f.read()
+
+
+class AppAs(App):
+    """The program as an unprivileged user, for whom permissions hold."""
+
+    def __init__(self, uid):
+        self.log_path = os.path.join(ROOT, "zorvek-%d.log" % time.time_ns())
+        self.log = open(self.log_path, "w")
+        self.proc = subprocess.Popen(["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", BINARY],
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+
+
+def setUpModule():
+    if PRIVATE_NET:
+        portal("start")
+
+
+def tearDownModule():
+    if PRIVATE_NET:
+        portal("stop")
+
+
+class Robust(DesktopTestCase):
+    """The launcher, its page, the game window and the settings window of one running program."""
+
+    def setUp(self):
+        # Each case starts from no settings at all.
+        if os.path.isdir(CONF_DIR):
+            os.chmod(CONF_DIR, 0o755)
+            shutil.rmtree(CONF_DIR)
+        elif os.path.exists(CONF_DIR):
+            os.remove(CONF_DIR)
+
+    def start(self, as_user=None):
+        self.app = AppAs(as_user) if as_user is not None else self.start_app()
+        if as_user is not None:
+            self.addCleanup(self.app.stop)
+        return self.app
+
+    def launcher(self):
+        return wait_until(lambda: [w for w in find_windows(TITLE, self.app.pid) if geometry(w)[2:] == (1024, 793)],
+                          what="launcher", timeout=30)[0]
+
+    def start_point(self):
+        lx, ly, _, _ = geometry(self.launcher())
+        return lx + 312 + 534, ly + 229 + 396
+
+    def wait_launcher_page(self):
+        start = self.start_point()
+        wait_until(lambda: sum(root_pixel(*start)) > 200, what="launcher page", timeout=30)
+        time.sleep(0.5)
+
+    def game_window(self):
+        wa = work_area()
+        found = [w for w in find_windows(TITLE, self.app.pid) if geometry(w)[2:] == (wa[2], wa[3])]
+        return found[0] if found else None
+
+    def open_game(self):
+        self.wait_launcher_page()
+        click(*self.start_point())
+        return wait_until(self.game_window, what="game window", timeout=30)
+
+    def boxes(self):
+        """Message boxes of the program: the error box ("Zorvek") and the quit question."""
+        return find_windows("Zorvek", self.app.pid) + find_windows("登录器", self.app.pid)
+
+    def assert_no_box(self):
+        self.assertEqual(self.boxes(), [])
+        self.assertIsNone(self.app.proc.poll())
+
+    def choose(self, game, keys):
+        """Types `keys` into the settings window's field and presses its OK."""
+        gx, gy, gw, _ = geometry(game)
+        click(gx + gw - 550 + 441 + 36, gy + 27 + 8)  # ButtonBoss
+        setup = wait_window("setupWin", self.app.pid)
+        sx, sy, _, _ = geometry(setup)
+        click(sx + 129 + 57, sy + 66 + 11)
+        key(keys)
+        time.sleep(0.3)
+        click(sx + 250 + 35, sy + 67 + 10)
+        return setup
+
+    def refresh(self, game):
+        gx, gy, gw, _ = geometry(game)
+        click(gx + gw - 550 + 4 + 32, gy + 25 + 9)  # ButtonRefrush
+
+    def error_box_once(self, what, above=None):
+        """The designed error box, shown once and answered; the program goes on. With `above`, the box
+        belongs to that window, so that it shows in front of it."""
+        box = wait_box("Zorvek", self.app.pid)
+        screenshot("robust-" + what)
+        if above is not None:
+            self.assertIn("window id # %s" % hex(above), run("xprop", "-id", str(box), "WM_TRANSIENT_FOR"))
+        key("Return")
+        wait_until(lambda: not find_windows("Zorvek", self.app.pid), what="error box closed")
+        time.sleep(0.5)
+        self.assert_no_box()
+
+
+class Settings(Robust):
+    def test_damaged_file(self):
+        # Binary garbage where the settings file should be: read as no boss key, without a message.
+        damaged = bytes((i * 7919 + 13) % 256 for i in range(4096))
+        write_conf(damaged)
+        self.start()
+        game = self.open_game()
+        time.sleep(1)
+        self.assert_no_box()
+        # Saving over it would throw it away: the designed write error, and every byte is kept.
+        setup = self.choose(game, "ctrl+alt+q")
+        self.error_box_once("damaged-file", above=setup)
+        self.assertTrue(is_viewable(setup))
+        self.assertEqual(conf_bytes(), damaged)
+        self.assertEqual(sorted(os.listdir(CONF_DIR)), ["zt.conf"])
+
+    def test_folder_not_writable_then_a_file(self):
+        write_conf(b"[General]\nHotKey=Ctrl+Alt+E\n")
+        original = conf_bytes()
+        for folder, _, files in os.walk(ROOT):
+            for name in [folder] + [os.path.join(folder, f) for f in files]:
+                os.lchown(name, NOBODY, NOBODY)
+        os.chmod(ROOT, 0o755)
+        os.chmod(CONF_DIR, 0o555)
+        self.start(as_user=NOBODY)
+        game = self.open_game()
+        wait_until(lambda: probe("e") == "taken", what="stored boss key registered")
+        self.assert_no_box()
+
+        # The folder cannot be written: the write error; the stored key and its registration stay.
+        setup = self.choose(game, "ctrl+alt+q")
+        self.error_box_once("folder-not-writable", above=setup)
+        self.assertTrue(is_viewable(setup))
+        self.assertEqual(conf_bytes(), original)
+        self.assertEqual(probe("e"), "taken")
+        self.assertEqual(probe("q"), "free")
+
+        # A file where the folder should be: the error for a key that cannot be made.
+        kept = CONF_DIR + ".kept"
+        os.rename(CONF_DIR, kept)
+        with open(CONF_DIR, "w") as f:
+            f.write("not a folder\n")
+        sx, sy, _, _ = geometry(setup)
+        click(sx + 250 + 35, sy + 67 + 10)
+        self.error_box_once("folder-is-a-file", above=setup)
+        self.assertTrue(is_viewable(setup))
+
+        # Put right: the same OK stores and registers.
+        os.remove(CONF_DIR)
+        os.rename(kept, CONF_DIR)
+        os.chmod(CONF_DIR, 0o755)
+        click(sx + 250 + 35, sy + 67 + 10)
+        wait_until(lambda: not is_viewable(setup), what="settings window hidden")
+        self.assertIn(b"HotKey=Ctrl+Alt+Q", conf_bytes())
+        self.assertEqual(probe("q"), "taken")
+        self.assertEqual(probe("e"), "free")
+        self.assert_no_box()
+
+
+class HotKeys(Robust):
+    def test_held_elsewhere_then_mapping_change(self):
+        # At the game window's start the stored key is held by another program: silently absent.
+        write_conf(b"[General]\nHotKey=Ctrl+Alt+W\n")
+        other = subprocess.Popen([GRAB, "w", CONTROL_MOD1], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(other.stdout.close)
+        self.addCleanup(other.kill)
+        self.assertEqual(other.stdout.readline().strip(), "grabbed")
+        self.start()
+        game = self.open_game()
+        time.sleep(1)
+        self.assert_no_box()
+        key("ctrl+alt+w")  # goes to the other program
+        time.sleep(0.5)
+        self.assertTrue(is_viewable(game))
+        other.stdin.close()
+        other.wait(5)
+        self.assertEqual(probe("w"), "free")
+
+        # Registered, then the keyboard mapping swaps q and w: the combination follows its key.
+        setup = self.choose(game, "ctrl+alt+q")
+        wait_until(lambda: not is_viewable(setup), what="settings window hidden")
+        self.assertEqual(probe("q"), "taken")
+        codes = {}
+        for line in run("xmodmap", "-pke").splitlines():
+            parts = line.split()
+            if len(parts) > 3 and parts[3] in ("q", "w") and parts[3] not in codes:
+                codes[parts[3]] = parts[1]
+        swap = ["-e", "keycode %s = w W" % codes["q"], "-e", "keycode %s = q Q" % codes["w"]]
+        back = ["-e", "keycode %s = q Q" % codes["q"], "-e", "keycode %s = w W" % codes["w"]]
+        self.addCleanup(run, "xmodmap", *back)
+        run("xmodmap", *swap)
+        wait_until(lambda: probe("w") == "free" and probe("q") == "taken", what="grab moved with the key")
+        key("ctrl+alt+q")
+        wait_until(lambda: not is_viewable(game), what="hidden by the moved key", timeout=5)
+        key("ctrl+alt+q")
+        wait_until(lambda: is_viewable(game), what="shown by the moved key", timeout=5)
+        run("xmodmap", *back)
+        wait_until(lambda: probe("w") == "free" and probe("q") == "taken", what="grab moved back")
+        self.assert_no_box()
+
+
+@unittest.skipUnless(PRIVATE_NET, "needs a private network namespace (root) to stop the portal")
+class PortalDown(Robust):
+    def tearDown(self):
+        portal("start")  # for whatever runs next
+
+    def test_launcher_and_game_page_recover(self):
+        # No portal at start: the launcher shows with the engine's error page, and nothing else.
+        portal("stop")
+        self.start()
+        self.launcher()
+        time.sleep(4)
+        screenshot("robust-portal-down-launcher")
+        self.assert_no_box()
+        self.app.stop()
+
+        # Back: the next start of the launcher shows its page.
+        portal("start")
+        self.start()
+        self.wait_launcher_page()
+
+        # Gone when the game starts: the game window shows the error page, and nothing else.
+        portal("stop")
+        click(*self.start_point())
+        game = wait_until(self.game_window, what="game window", timeout=30)
+        time.sleep(2)
+        screenshot("robust-portal-down-game")
+        self.assert_no_box()
+
+        # Back again: Refresh brings the game.
+        portal("start")
+        self.refresh(game)
+        wait_until(lambda: "/ztweb/start.php?server=1" in portal_lines(), what="game page requested")
+        time.sleep(1.5)
+        screenshot("robust-portal-back-game")
+        self.assertTrue(is_viewable(game))
+        self.assert_no_box()
+
+
+def main():
+    # As root, the test takes a network namespace of its own, where the build's portal ports are free.
+    if not PRIVATE_NET and os.geteuid() == 0 and shutil.which("unshare") and shutil.which("ip"):
+        env = dict(os.environ, ZORVEK_PRIVATE_NET="1")
+        os.execvpe("unshare", ["unshare", "--net", "sh", "-c", 'ip link set lo up && exec "$@"', "sh",
+                               sys.executable] + sys.argv, env)
+    unittest.main()
+
+
+if __name__ == "__main__":
+    main()

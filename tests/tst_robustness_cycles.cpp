@@ -1,0 +1,187 @@
+#include "GameForm.h"
+#include "LaunchProfile.h"
+#include "Mywinex.h"
+#include "SetupForm.h"
+#include "followForm.h"
+#include "startForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <algorithm>
+#include <memory>
+
+// The game window opened and closed many times in the real program: nothing is left behind, not a
+// window, not the boss key, and the memory of the whole process tree (the web engine's processes
+// included) levels off.
+class TestRobustnessCycles : public QObject
+{
+    Q_OBJECT
+
+    const LaunchProfile Profile;
+    std::unique_ptr<TstartWin> launcher;
+    std::unique_ptr<TsetupWin> settings;
+
+    // Proportional set size, in KiB, of this process and all its descendants.
+    static qint64 treeMemory()
+    {
+        QMap<qint64, qint64> parentOf;
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool isPid = false;
+            const qint64 pid = entry.toLongLong(&isPid);
+            if (!isPid)
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+            const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (rest.size() > 1)
+                parentOf.insert(pid, rest.at(1).toLongLong());
+        }
+        QList<qint64> tree {QCoreApplication::applicationPid()};
+        for (qsizetype i = 0; i < tree.size(); ++i) {
+            for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+                if (it.value() == tree.at(i))
+                    tree.append(it.key());
+            }
+        }
+        qint64 total = 0;
+        for (qint64 pid : std::as_const(tree)) {
+            QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+            if (!rollup.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : rollup.readAll().split('\n')) {
+                if (line.startsWith("Pss:"))
+                    total += line.mid(4).trimmed().split(' ').first().toLongLong();
+            }
+        }
+        return total;
+    }
+
+    // The middle of a few readings: the engine's processes come and go for a moment after a close.
+    static qint64 settledTreeMemory()
+    {
+        QTest::qWait(2000);
+        QList<qint64> readings;
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(400);
+            readings.append(treeMemory());
+        }
+        std::sort(readings.begin(), readings.end());
+        return readings.at(readings.size() / 2);
+    }
+
+    static int xWindowsOfThisProcess()
+    {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--pid"),
+                      QString::number(QCoreApplication::applicationPid()), QStringLiteral("--name"),
+                      QStringLiteral(".")});
+        search.waitForFinished(10000);
+        return int(
+            QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    }
+
+    static QString probeBossKey()
+    {
+        QProcess probe;
+        probe.start(qEnvironmentVariable("ZORVEK_XGRABKEY"),
+                    {QStringLiteral("--probe"), QStringLiteral("q"), QStringLiteral("12")});
+        probe.waitForFinished(10000);
+        return QString::fromLatin1(probe.readAllStandardOutput()).trimmed();
+    }
+
+    static void closeGame()
+    {
+        QPointer<TgameWin> closing = gameWin.data();
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Ok)->click();
+        });
+        answer.start();
+        closing->close();
+        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 10000);
+    }
+
+    struct Snapshot
+    {
+        qint64 memory = 0;
+        int widgets = 0;
+        int topLevels = 0;
+        int xWindows = 0;
+    };
+    static Snapshot snapshot()
+    {
+        Snapshot s;
+        s.memory = settledTreeMemory();
+        s.widgets = int(QApplication::allWidgets().size());
+        s.topLevels = int(QApplication::topLevelWidgets().size());
+        s.xWindows = xWindowsOfThisProcess();
+        return s;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY(QFile::exists(qEnvironmentVariable("ZORVEK_XGRABKEY")));
+        WriteRegString(Profile.RegistryKey, Profile.HotKeyValueName, QStringLiteral("Ctrl+Alt+Q"));
+        launcher = std::make_unique<TstartWin>();
+        settings = std::make_unique<TsetupWin>();
+        launcher->show();
+        QTRY_VERIFY_WITH_TIMEOUT(followWin && followWin->startWeb && followWin->Panel1->isVisible(), 30000);
+    }
+
+    void cleanupTestCase()
+    {
+        settings.reset();
+        launcher.reset();
+    }
+
+    void twoHundredOpenCloseCycles()
+    {
+        const QString address = QStringLiteral("http://127.0.0.1:%1/ztweb/start.php?server=1")
+                                    .arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT"));
+        const int cycles = 200;
+        Snapshot tenth;
+        for (int cycle = 1; cycle <= cycles; ++cycle) {
+            OpenGameWindow(address);
+            QVERIFY(gameWin);
+            QSignalSpy loaded(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished);
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+            QVERIFY2(loaded.last().at(0).toBool(), qPrintable(QStringLiteral("cycle %1").arg(cycle)));
+            QVERIFY(gameWin->HotKeyAtom() != 0);
+            if (cycle == 1)
+                QCOMPARE(probeBossKey(), QStringLiteral("taken"));
+            closeGame();
+            QVERIFY(launcher->isVisible());
+            if (cycle == 1 || cycle == 10 || cycle == cycles)
+                QCOMPARE(probeBossKey(), QStringLiteral("free"));
+            if (cycle == 10)
+                tenth = snapshot();
+        }
+        const Snapshot last = snapshot();
+        qInfo("process tree PSS after cycle 10: %lld KiB, after cycle %d: %lld KiB (%+.1f %%)", tenth.memory, cycles,
+              last.memory, 100.0 * double(last.memory - tenth.memory) / double(tenth.memory));
+        QCOMPARE(last.widgets, tenth.widgets);
+        QCOMPARE(last.topLevels, tenth.topLevels);
+        QCOMPARE(last.xWindows, tenth.xWindows);
+        QVERIFY2(double(last.memory) <= 1.10 * double(tenth.memory), "memory grows with every game window");
+    }
+};
+
+QTEST_MAIN(TestRobustnessCycles)
+#include "tst_robustness_cycles.moc"

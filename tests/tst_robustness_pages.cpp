@@ -1,0 +1,366 @@
+#include "ExImageButton.h"
+#include "GameForm.h"
+#include "LaunchProfile.h"
+#include "Mywinex.h"
+#include "SetupForm.h"
+#include "WebProfile.h"
+#include "followForm.h"
+#include "startForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <csignal>
+#include <memory>
+#include <optional>
+
+// The launcher and the game window of the real program, in this process, against hostile and failing
+// pages: each case leaves the program running, shows no message, and opens nothing on the desktop.
+class TestRobustnessPages : public QObject
+{
+    Q_OBJECT
+
+    QString base;
+    std::unique_ptr<TstartWin> launcher;
+    std::unique_ptr<TsetupWin> settings;
+
+    static void xdo(const QStringList &args) { QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0); }
+    static void clickAt(QPoint global)
+    {
+        // Not --sync: that waits for a motion, and there is none when the pointer is already there.
+        xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+        QTest::qWait(100);
+        xdo({QStringLiteral("click"), QStringLiteral("1")});
+        QTest::qWait(150);
+    }
+
+    static void clickRefresh()
+    {
+        auto *button = gameWin->findChild<ExImageButton *>(QStringLiteral("ButtonRefrush"));
+        clickAt(button->mapToGlobal(button->rect().center()));
+    }
+
+    static QStringList opened()
+    {
+        QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    static void clearOpened() { QFile::resize(qEnvironmentVariable("ZORVEK_OPENED_LOG"), 0); }
+    static QStringList portalRequests()
+    {
+        QFile log(qEnvironmentVariable("ZORVEK_PORTAL_LOG"));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    static QVariant runScript(QWebEngineView *view, const QString &code)
+    {
+        const auto answer = std::make_shared<std::optional<QVariant>>();
+        view->page()->runJavaScript(code, [answer](const QVariant &value) { *answer = value; });
+        if (!QTest::qWaitFor([&] { return answer->has_value(); }, 10000))
+            qWarning("page script did not answer");
+        return answer->value_or(QVariant());
+    }
+    static QWebEngineView *gameView() { return gameWin ? gameWin->GameWebView() : nullptr; }
+    static bool gamePageUp()
+    {
+        return gameView()
+            && !runScript(gameView(), QStringLiteral("window.ztState ? window.ztState() : ''")).toString().isEmpty();
+    }
+    static int visibleWindows()
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += w->isVisible() ? 1 : 0;
+        return n;
+    }
+    // A message box of any kind, shown now.
+    static bool anyBoxShown()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox *>(w) && w->isVisible())
+                return true;
+        }
+        return false;
+    }
+
+    bool loadIn(QWebEngineView *view, const QString &path, int timeout = 20000)
+    {
+        QSignalSpy loads(view->page(), &QWebEnginePage::loadFinished);
+        view->load(QUrl(base + path));
+        return QTest::qWaitFor([&] { return !loads.isEmpty(); }, timeout) && loads.last().at(0).toBool();
+    }
+
+    void openGame(const QString &path)
+    {
+        closeGame();
+        OpenGameWindow(base + path);
+        QVERIFY(gameWin);
+        QTRY_VERIFY(gameWin->isVisible());
+    }
+
+    // The close path of the title bar's close button, with the quit question answered OK.
+    void closeGame()
+    {
+        if (!gameWin)
+            return;
+        QPointer<TgameWin> closing = gameWin.data();
+        QTimer answer;
+        answer.setInterval(50);
+        connect(&answer, &QTimer::timeout, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Ok)->click();
+        });
+        answer.start();
+        closing->close();
+        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 10000);
+    }
+
+    // Recording handlers for everything that is not http: a hand-over of file:, javascript:, data: or a
+    // custom scheme to the desktop lands in the opened log like a web address does.
+    static void recordEveryScheme()
+    {
+        const QString apps = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+        QFile entry(apps + QStringLiteral("/zorvek-test-any.desktop"));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        const QByteArray types = "x-scheme-handler/zorvektest;x-scheme-handler/file;x-scheme-handler/javascript;"
+                                 "x-scheme-handler/data;text/plain;application/octet-stream;inode/directory;";
+        entry.write("[Desktop Entry]\nType=Application\nName=Recording opener\nNoDisplay=true\nExec="
+                    + qEnvironmentVariable("ZORVEK_TEST_ROOT").toUtf8() + "/record-browser %u\nMimeType=" + types
+                    + "\n");
+        entry.close();
+        QFile list(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
+        QVERIFY(list.open(QIODevice::Append));
+        for (const QByteArray &type : types.split(';')) {
+            if (!type.isEmpty())
+                list.write(type + "=zorvek-test-any.desktop\n");
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        const QString port = qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+        QVERIFY(!port.isEmpty());
+        base = QStringLiteral("http://127.0.0.1:") + port;
+        recordEveryScheme();
+        // The handlers really record: a custom scheme and a local file handed to the desktop show up.
+        QVERIFY(QDesktopServices::openUrl(QUrl(QStringLiteral("zorvektest://probe"))));
+        QVERIFY(QDesktopServices::openUrl(QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))));
+        QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 2, 10000);
+        clearOpened();
+
+        // The windows as the program's entry makes them.
+        launcher = std::make_unique<TstartWin>();
+        settings = std::make_unique<TsetupWin>();
+        launcher->show();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            followWin && followWin->startWeb
+                && runScript(followWin->startWeb, QStringLiteral("!!window.launcherState")).toBool(),
+            30000);
+    }
+
+    void cleanupTestCase()
+    {
+        closeGame();
+        settings.reset();
+        launcher.reset();
+    }
+
+    void cleanup() { QVERIFY2(!anyBoxShown(), "a message box is showing"); }
+
+    // A page that never completes: the window works all the while, refresh and navigation go on, and it
+    // closes at once. Many abandoned loads do not use up the engine's connections to the host.
+    void neverEndingPage()
+    {
+        openGame(QStringLiteral("/test/never?seconds=120"));
+        QSignalSpy finished(gameView()->page(), &QWebEnginePage::loadFinished);
+        QTest::qWait(2500);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(gameWin->isVisible());
+        const auto requests = [] { return portalRequests().filter(QStringLiteral("/test/never")).size(); };
+        const int before = requests();
+        for (int i = 0; i < 8; ++i) {
+            clickRefresh();
+            QTest::qWait(150);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(requests() >= before + 8, 10000);
+        QVERIFY(loadIn(gameView(), QStringLiteral("/test/echo/after-never")));
+
+        // Closed while loading: gone, and the launcher is back.
+        gameView()->load(QUrl(base + QStringLiteral("/test/never?seconds=120")));
+        QTRY_VERIFY_WITH_TIMEOUT(requests() >= before + 9, 10000);
+        closeGame();
+        QVERIFY(launcher->isVisible());
+    }
+
+    // 50 windows asked for at once, when the page loads and from one click: none is a window of ours, and
+    // the desktop's browser opens none without a click and at most one for a click.
+    void popupStorm()
+    {
+        clearOpened();
+        openGame(QStringLiteral("/test/storm?n=50"));
+        const int windows = visibleWindows();
+        const int widgets = int(QApplication::allWidgets().size());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            runScript(gameView(), QStringLiteral("document.getElementById('refused').textContent")).toString(),
+            QStringLiteral("50"), 20000);
+        QTest::qWait(2000);
+        QVERIFY2(opened().isEmpty(), qPrintable(QString::number(opened().size()) + QStringLiteral(" opened")));
+
+        // The same storm from a click on the page.
+        runScript(gameView(),
+                  QStringLiteral("var b = document.createElement('button'); b.id = 'storm';"
+                                 "b.style = 'position:fixed;left:0;top:0;width:400px;height:300px';"
+                                 "b.onclick = function () { for (var i = 0; i < 50; i++) window.open("
+                                 "'http://127.0.0.1:%1/?click=' + i); };"
+                                 "document.body.appendChild(b);")
+                      .arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").toInt() + 3));
+        clickAt(gameView()->mapToGlobal(QPoint(200, 150)));
+        QTRY_VERIFY_WITH_TIMEOUT(!opened().isEmpty(), 10000);
+        QTest::qWait(1500);
+        QCOMPARE(opened().size(), 1);
+        QCOMPARE(visibleWindows(), windows);
+        QCOMPARE(int(QApplication::allWidgets().size()), widgets);
+
+        // The launcher page shares the rule.
+        clearOpened();
+        QVERIFY(loadIn(followWin->startWeb, QStringLiteral("/test/storm?n=50")));
+        QTest::qWait(2000);
+        QVERIFY(opened().isEmpty());
+        QVERIFY(loadIn(followWin->startWeb, QStringLiteral("/ztweb/launcher/")));
+    }
+
+    // Every way a page can ask for file:, javascript:, data: or a custom scheme, on both pages: none
+    // reaches the desktop, where each of them would be recorded.
+    void otherSchemesReachNothing_data()
+    {
+        QTest::addColumn<bool>("launcherPage");
+        QTest::newRow("game page") << false;
+        QTest::newRow("launcher page") << true;
+    }
+
+    void otherSchemesReachNothing()
+    {
+        QFETCH(bool, launcherPage);
+        if (!launcherPage) {
+            openGame(QStringLiteral("/test/schemes"));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                runScript(gameView(), QStringLiteral("!!document.getElementById('nav-file')")).toBool(), 20000);
+        }
+        QWebEngineView *view = launcherPage ? followWin->startWeb : gameView();
+        // The launcher page is smaller than the test page: shown smaller.
+        const qreal zoom = launcherPage ? 0.8 : 1.0;
+        view->setZoomFactor(zoom);
+        const QStringList kinds
+            = {QStringLiteral("nav"), QStringLiteral("blank"), QStringLiteral("open"), QStringLiteral("go")};
+        const QStringList names
+            = {QStringLiteral("file"), QStringLiteral("js"), QStringLiteral("data"), QStringLiteral("custom")};
+        clearOpened();
+        const int windows = visibleWindows();
+        for (const QString &kind : kinds) {
+            for (const QString &name : names) {
+                if (!view->url().path().endsWith(QStringLiteral("/test/schemes")))
+                    QVERIFY(loadIn(view, QStringLiteral("/test/schemes")));
+                runScript(view, QStringLiteral("window.alert = function () {}"));
+                const int column = int(kinds.indexOf(kind));
+                const int row = int(names.indexOf(name));
+                clickAt(view->mapToGlobal(QPointF((221 + 160 * column) * zoom, (150 + 56 * row) * zoom).toPoint()));
+                QTest::qWait(300);
+            }
+        }
+        QTest::qWait(1500);
+        QVERIFY2(opened().isEmpty(), qPrintable(opened().join(QLatin1Char(' '))));
+        QCOMPARE(visibleWindows(), windows);
+        QVERIFY(gameWin || launcherPage);
+        view->setZoomFactor(1.0);
+        if (launcherPage)
+            QVERIFY(loadIn(view, QStringLiteral("/ztweb/launcher/")));
+    }
+
+    // An address of 100,000 characters: as the game address handed over by the launcher page, as the
+    // game page's address, and as a new window's address for the default browser.
+    void longAddress()
+    {
+        closeGame();
+        const QString tail = QString(100000, QLatin1Char('a'));
+        const QString path = QStringLiteral("/test/echo/") + tail + QStringLiteral("?start.php");
+        runScript(followWin->startWeb, QStringLiteral("location.href = '%1'").arg(path));
+        QTRY_VERIFY_WITH_TIMEOUT(gameWin, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            runScript(gameView(), QStringLiteral("(document.getElementById('len') || {}).textContent")).toString(),
+            QString::number(path.size()), 20000);
+        QVERIFY(gameWin->isVisible());
+
+        clearOpened();
+        const QString address
+            = QStringLiteral("http://127.0.0.1:%1/?x=").arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").toInt() + 3)
+            + tail;
+        runScript(gameView(),
+                  QStringLiteral("var b = document.createElement('button');"
+                                 "b.style = 'position:fixed;left:0;top:0;width:400px;height:300px';"
+                                 "b.onclick = function () { window.open('%1'); };"
+                                 "document.body.appendChild(b);")
+                      .arg(address));
+        clickAt(gameView()->mapToGlobal(QPoint(200, 150)));
+        QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList {address}, 10000);
+        closeGame();
+    }
+
+    // The page process dies under the game page: the window stays and the game comes back by itself;
+    // a page that dies again before it is up is left for the refresh button, which brings it back.
+    void pageProcessKilled()
+    {
+        openGame(QStringLiteral("/ztweb/start.php?server=1"));
+        QTRY_VERIFY_WITH_TIMEOUT(gamePageUp(), 20000);
+        for (int round = 0; round < 2; ++round) {
+            const qint64 pid = gameView()->page()->renderProcessPid();
+            QVERIFY(pid > 0);
+            QSignalSpy gone(gameView()->page(), &QWebEnginePage::renderProcessTerminated);
+            QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
+            QVERIFY(gameWin && gameWin->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(gamePageUp(), 20000);
+            QVERIFY(gameView()->page()->renderProcessPid() != pid);
+        }
+
+        // Killed, reloaded, killed again before the page is up: no endless reloading, Refresh recovers.
+        const auto requests = [] { return portalRequests().filter(QStringLiteral("/test/never")).size(); };
+        const int before = requests() + 1;
+        openGame(QStringLiteral("/test/never?seconds=60"));
+        QTRY_VERIFY_WITH_TIMEOUT(gameView()->page()->renderProcessPid() > 0 && requests() == before, 10000);
+        QTest::qWait(500);
+        ::kill(pid_t(gameView()->page()->renderProcessPid()), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 1, 10000); // the one automatic reload
+        QTRY_VERIFY_WITH_TIMEOUT(gameView()->page()->renderProcessPid() > 0, 10000);
+        QTest::qWait(500);
+        ::kill(pid_t(gameView()->page()->renderProcessPid()), SIGKILL);
+        QTest::qWait(2000);
+        QCOMPARE(requests(), before + 1);
+        QVERIFY(gameWin && gameWin->isVisible());
+        clickRefresh();
+        QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(gameView()->page()->renderProcessPid() > 0, 10000);
+        QVERIFY(loadIn(gameView(), QStringLiteral("/ztweb/start.php?server=1")));
+        QTRY_VERIFY_WITH_TIMEOUT(gamePageUp(), 20000);
+        // The launcher page, in its own process, is untouched.
+        QVERIFY(runScript(followWin->startWeb, QStringLiteral("!!window.launcherState")).toBool());
+        closeGame();
+    }
+};
+
+QTEST_MAIN(TestRobustnessPages)
+#include "tst_robustness_pages.moc"
