@@ -12,6 +12,9 @@
 #include "startForm.h"
 
 #include <QApplication>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -127,6 +130,11 @@ TgameWin::~TgameWin()
     // A window that goes without closing (at the application's end) still gives the environment back.
     if (FFloatingPointHeld)
         ReleaseFloatingPointMask();
+#ifdef __GLIBC__
+    // The page and its drawing leave large freed heap blocks behind; give them back once the engine has
+    // torn the view down, so that a long session of opening and closing the game does not keep growing.
+    QTimer::singleShot(1000, qApp, [] { malloc_trim(0); });
+#endif
 }
 
 void TgameWin::CreateControls()

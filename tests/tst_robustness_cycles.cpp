@@ -1,4 +1,5 @@
 #include "GameForm.h"
+#include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "SetupForm.h"
@@ -68,13 +69,14 @@ class TestRobustnessCycles : public QObject
         return total;
     }
 
-    // The middle of a few readings: the engine's processes come and go for a moment after a close.
+    // The middle of several readings, once the engine has settled: after a close its processes come and
+    // go, and the page process frees the closed page's memory only when it is idle again.
     static qint64 settledTreeMemory()
     {
-        QTest::qWait(2000);
+        QTest::qWait(6000);
         QList<qint64> readings;
-        for (int i = 0; i < 5; ++i) {
-            QTest::qWait(400);
+        for (int i = 0; i < 9; ++i) {
+            QTest::qWait(500);
             readings.append(treeMemory());
         }
         std::sort(readings.begin(), readings.end());
@@ -100,20 +102,6 @@ class TestRobustnessCycles : public QObject
                     {QStringLiteral("--probe"), QStringLiteral("q"), QStringLiteral("12")});
         probe.waitForFinished(10000);
         return QString::fromLatin1(probe.readAllStandardOutput()).trimmed();
-    }
-
-    static void closeGame()
-    {
-        QPointer<TgameWin> closing = gameWin.data();
-        QTimer answer;
-        answer.setInterval(20);
-        connect(&answer, &QTimer::timeout, [] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                box->button(QMessageBox::Ok)->click();
-        });
-        answer.start();
-        closing->close();
-        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 10000);
     }
 
     struct Snapshot
@@ -166,7 +154,7 @@ private Q_SLOTS:
             QVERIFY(gameWin->HotKeyAtom() != 0);
             if (cycle == 1)
                 QCOMPARE(probeBossKey(), QStringLiteral("taken"));
-            closeGame();
+            CloseGameWindowAnsweringOk();
             QVERIFY(launcher->isVisible());
             if (cycle == 1 || cycle == 10 || cycle == cycles)
                 QCOMPARE(probeBossKey(), QStringLiteral("free"));

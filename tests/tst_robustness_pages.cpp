@@ -1,5 +1,6 @@
 #include "ExImageButton.h"
 #include "GameForm.h"
+#include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "SetupForm.h"
@@ -105,27 +106,10 @@ class TestRobustnessPages : public QObject
 
     void openGame(const QString &path)
     {
-        closeGame();
+        CloseGameWindowAnsweringOk();
         OpenGameWindow(base + path);
         QVERIFY(gameWin);
         QTRY_VERIFY(gameWin->isVisible());
-    }
-
-    // The close path of the title bar's close button, with the quit question answered OK.
-    void closeGame()
-    {
-        if (!gameWin)
-            return;
-        QPointer<TgameWin> closing = gameWin.data();
-        QTimer answer;
-        answer.setInterval(50);
-        connect(&answer, &QTimer::timeout, [] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                box->button(QMessageBox::Ok)->click();
-        });
-        answer.start();
-        closing->close();
-        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 10000);
     }
 
     // Recording handlers for everything that is not http: a hand-over of file:, javascript:, data: or a
@@ -175,7 +159,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        closeGame();
+        CloseGameWindowAnsweringOk();
         settings.reset();
         launcher.reset();
     }
@@ -203,7 +187,7 @@ private Q_SLOTS:
         // Closed while loading: gone, and the launcher is back.
         gameView()->load(QUrl(base + QStringLiteral("/test/never?seconds=120")));
         QTRY_VERIFY_WITH_TIMEOUT(requests() >= before + 9, 10000);
-        closeGame();
+        CloseGameWindowAnsweringOk();
         QVERIFY(launcher->isVisible());
     }
 
@@ -295,7 +279,7 @@ private Q_SLOTS:
     // game page's address, and as a new window's address for the default browser.
     void longAddress()
     {
-        closeGame();
+        CloseGameWindowAnsweringOk();
         const QString tail = QString(100000, QLatin1Char('a'));
         const QString path = QStringLiteral("/test/echo/") + tail + QStringLiteral("?start.php");
         runScript(followWin->startWeb, QStringLiteral("location.href = '%1'").arg(path));
@@ -317,7 +301,7 @@ private Q_SLOTS:
                       .arg(address));
         clickAt(gameView()->mapToGlobal(QPoint(200, 150)));
         QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList {address}, 10000);
-        closeGame();
+        CloseGameWindowAnsweringOk();
     }
 
     // The page process dies under the game page: the window stays and the game comes back by itself;
@@ -358,7 +342,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(gamePageUp(), 20000);
         // The launcher page, in its own process, is untouched.
         QVERIFY(runScript(followWin->startWeb, QStringLiteral("!!window.launcherState")).toBool());
-        closeGame();
+        CloseGameWindowAnsweringOk();
     }
 };
 

@@ -5,7 +5,7 @@ import subprocess
 import time
 import unittest
 
-from zorvek_e2e import (DesktopTestCase, click, find_windows, geometry, is_viewable, key, root_pixel, run,
+from zorvek_e2e import (press_settings_ok, type_boss_key, DesktopTestCase, click, find_windows, geometry, is_viewable, key, root_pixel, run,
                         screenshot, wait_box, wait_until, wait_window, work_area)
 
 BASE = int(os.environ.get("ZORVEK_DEMO_BASE_PORT") or 0)
@@ -51,20 +51,11 @@ class BossKey(DesktopTestCase):
                                    if geometry(w)[2:] == (wa[2], wa[3])], what="game window", timeout=30)[0]
 
     def type_combination(self, game, keys):
-        """Opens the settings window from the game window and types `keys` into its field."""
-        gx, gy, gw, _ = geometry(game)
-        click(gx + gw - 550 + 441 + 36, gy + 27 + 8)  # ButtonBoss
-        setup = wait_window("setupWin", self.app.pid)
-        sx, sy, _, _ = geometry(setup)
-        click(sx + 129 + 57, sy + 66 + 11)
-        key(keys)
-        time.sleep(0.3)
-        return setup
+        return type_boss_key(self.app.pid, game, keys)
 
     def choose(self, game, keys):
-        setup = self.type_combination(game, keys)
-        sx, sy, _, _ = geometry(setup)
-        click(sx + 250 + 35, sy + 67 + 10)  # OK
+        setup = type_boss_key(self.app.pid, game, keys)
+        press_settings_ok(setup)
         return setup
 
     def toggles(self, game, keys):
@@ -84,7 +75,7 @@ class BossKey(DesktopTestCase):
         states = run("xprop", "-id", str(setup), "_NET_WM_STATE")
         self.assertIn("_NET_WM_STATE_ABOVE", states)
         self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", states)
-        click(geometry(setup)[0] + 250 + 35, geometry(setup)[1] + 67 + 10)  # OK
+        press_settings_ok(setup)
         wait_until(lambda: not is_viewable(setup), what="settings window hidden")
         self.assertEqual(stored(), "Ctrl+Alt+Q")
         self.assertEqual(probe("q"), "taken")
@@ -107,7 +98,7 @@ class BossKey(DesktopTestCase):
         other = subprocess.Popen([GRAB, "w", CONTROL_MOD1], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.addCleanup(other.kill)
         self.assertEqual(other.stdout.readline().strip(), "grabbed")
-        click(geometry(setup)[0] + 250 + 35, geometry(setup)[1] + 67 + 10)  # OK
+        press_settings_ok(setup)
         wait_box("Zorvek", self.app.pid)
         screenshot("boss-taken")
         key("Return")

@@ -11,7 +11,7 @@ import sys
 import time
 import unittest
 
-from zorvek_e2e import (BINARY, App, DesktopTestCase, click, find_windows, geometry, is_viewable, key, root_pixel,
+from zorvek_e2e import (press_settings_ok, type_boss_key, BINARY, App, DesktopTestCase, click, find_windows, geometry, is_viewable, key, root_pixel,
                         run, screenshot, wait_box, wait_until, wait_window, work_area)
 
 BASE = int(os.environ.get("ZORVEK_DEMO_BASE_PORT") or 0)
@@ -123,14 +123,8 @@ class Robust(DesktopTestCase):
 
     def choose(self, game, keys):
         """Types `keys` into the settings window's field and presses its OK."""
-        gx, gy, gw, _ = geometry(game)
-        click(gx + gw - 550 + 441 + 36, gy + 27 + 8)  # ButtonBoss
-        setup = wait_window("setupWin", self.app.pid)
-        sx, sy, _, _ = geometry(setup)
-        click(sx + 129 + 57, sy + 66 + 11)
-        key(keys)
-        time.sleep(0.3)
-        click(sx + 250 + 35, sy + 67 + 10)
+        setup = type_boss_key(self.app.pid, game, keys)
+        press_settings_ok(setup)
         return setup
 
     def refresh(self, game):

@@ -111,6 +111,23 @@ def close_window(window):
     run("wmctrl", "-i", "-c", hex(window))
 
 
+def type_boss_key(pid, game, keys):
+    """Opens the settings window from the game window's boss-key button and types `keys` into its field."""
+    gx, gy, gw, _ = geometry(game)
+    click(gx + gw - 550 + 441 + 36, gy + 27 + 8)  # ButtonBoss, on the title bar's right piece
+    setup = wait_window("setupWin", pid)
+    sx, sy, _, _ = geometry(setup)
+    click(sx + 129 + 57, sy + 66 + 11)  # HotKey1
+    key(keys)
+    time.sleep(0.3)
+    return setup
+
+
+def press_settings_ok(setup):
+    sx, sy, _, _ = geometry(setup)
+    click(sx + 250 + 35, sy + 67 + 10)  # ExImageButton1
+
+
 class App:
     """The real executable, started in the test's own environment; ended only by its own pid."""
 
