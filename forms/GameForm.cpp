@@ -5,9 +5,11 @@
 #include "FloatingPoint.h"
 #include "GlobalHotKey.h"
 #include "LaunchProfile.h"
+#include "PageScript.h"
 #include "Mywinex.h"
 #include "SetupForm.h"
 #include "ShortCut.h"
+#include "WebPage.h"
 #include "WebProfile.h"
 #include "startForm.h"
 
@@ -23,8 +25,6 @@
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QWindow>
 
@@ -39,51 +39,10 @@ constexpr QSize TitlebarPieceSize(550, 50);
 constexpr int TitlebarMidHeight = 49;
 const QColor FormColour(128, 97, 66);
 
-// Hides the scroll bars of html and body; written for the old engine's style sheet calls.
-const char PageScript[] = "var jie = document.createStyleSheet();jie.addRule('html','overflow:hidden;');"
-                          "jie.addRule('body','overflow:hidden;');";
-
-// Gives every document the old engine's document.createStyleSheet() and CSSStyleSheet.addRule(), so
-// that the page script runs unchanged.
-const char StyleSheetShim[] = R"JS((function () {
-    if (typeof CSSStyleSheet !== 'undefined' && !CSSStyleSheet.prototype.addRule) {
-        CSSStyleSheet.prototype.addRule = function (selector, style, index) {
-            var at = (index === undefined || index < 0) ? this.cssRules.length : index;
-            this.insertRule(selector + '{' + style + '}', at);
-            return -1;
-        };
-    }
-    if (typeof document.createStyleSheet === 'function')
-        return;
-    document.createStyleSheet = function (href) {
-        var node = document.createElement(href ? 'link' : 'style');
-        if (href) {
-            node.rel = 'stylesheet';
-            node.href = href;
-        }
-        (document.head || document.documentElement).appendChild(node);
-        return node.sheet;
-    };
-})();)JS";
-
 QPixmap Art(const QString &name)
 {
     return QPixmap(QStringLiteral(":/images/") + name + QStringLiteral(".png"));
 }
-
-// The game page follows only the addresses the engine shows itself; the engine would give any other to
-// the desktop.
-class GamePage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
-    {
-        return IsEngineAddress(url) && QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-    }
-};
 
 } // namespace
 
@@ -263,26 +222,12 @@ void TgameWin::CreatePage()
     GameWeb = new QWebEngineView(GameWebFrame);
     GameWeb->setObjectName(QStringLiteral("GameWeb"));
     GameWeb->setGeometry(40, 32, 300, 150);
-    auto *page = new GamePage(SharedWebProfile(), GameWeb);
-    QWebEngineScript shim;
-    shim.setName(QStringLiteral("createStyleSheet"));
-    shim.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    shim.setWorldId(QWebEngineScript::MainWorld);
-    shim.setRunsOnSubFrames(true);
-    shim.setSourceCode(QString::fromLatin1(StyleSheetShim));
-    page->scripts().insert(shim);
+    auto *page = new TWebPage(SharedWebProfile(), GameWeb);
+    InstallStyleSheetShim(page);
     GameWeb->setPage(page);
 
     connect(page, &QWebEnginePage::loadFinished, this, &TgameWin::GameWebDocumentComplete);
     connect(page, &QWebEnginePage::newWindowRequested, this, &TgameWin::GameWebNewWindow3);
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        if (ok)
-            FReloadAfterCrash = true;
-    });
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status) {
-                GameWebRenderProcessGone(status != QWebEnginePage::NormalTerminationStatus);
-            });
     GameWeb->setFocus();
 }
 
@@ -344,6 +289,19 @@ void ToggleWithTrayIcon(QWidget *window, bool withTrayIcon)
 void TgameWin::Navigate(const QString &address)
 {
     GameWeb->load(QUrl(address));
+}
+
+void TgameWin::BringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible()) {
+        show();
+        if (startWin && startWin->TrayIcon1)
+            startWin->TrayIcon1->setVisible(true);
+    }
+    raise();
+    activateWindow();
 }
 
 // Layout
@@ -624,10 +582,14 @@ void TgameWin::ButtonRestoreClick()
     ToggleMaximize(this);
 }
 
-// Only the game window: the tray icon stays, the launcher stays hidden.
+// Only the game window: the tray icon stays, the launcher stays hidden. Without a tray nothing would bring
+// a hidden window back, so it is minimised instead and keeps its taskbar entry.
 void TgameWin::ButtonHideClick()
 {
-    hide();
+    if (startWin && startWin->TrayAvailable())
+        hide();
+    else
+        MinimizeWindow(this);
 }
 
 void TgameWin::ButtonCloseClick()
@@ -693,7 +655,7 @@ void TgameWin::GameWebDocumentComplete()
 
 void TgameWin::InjectPageScript()
 {
-    GameWeb->page()->runJavaScript(QString::fromUtf8(PageScript));
+    RunPageScript(GameWeb->page());
 }
 
 // A page never opens a window of ours. Its address goes to the default browser, and only a web address:
@@ -703,18 +665,6 @@ void TgameWin::GameWebNewWindow3(QWebEngineNewWindowRequest &request)
     const QString address = request.requestedUrl().toString(QUrl::FullyEncoded);
     if (IsWebAddress(address))
         ShellOpen(address);
-}
-
-// A page process that crashed or was killed leaves an empty view: the game is loaded again. Once per page
-// that came up, so that a page that brings its process down at every load does not load for ever; the
-// refresh button still does.
-void TgameWin::GameWebRenderProcessGone(bool abnormal)
-{
-    if (!abnormal || !FReloadAfterCrash)
-        return;
-    FReloadAfterCrash = false;
-    // From the event loop, outside the engine's notification.
-    QTimer::singleShot(0, GameWeb, [view = GameWeb] { view->reload(); });
 }
 
 // Closing
@@ -758,19 +708,27 @@ void TgameWin::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    FClosing = true;
     FormClose();
 }
 
 // Declared in Mywinex.h with the other shared operations; defined here because it builds the game window.
 void OpenGameWindow(const QString &address)
 {
-    // The previous window, if any, is left to itself: dropped, not closed.
-    gameWin = nullptr;
-    gameWin = new TgameWin(); // owns itself: frees itself when it closes
-    gameWin->Navigate(address);
-    gameWin->show();
-    gameWin->raise();
-    gameWin->activateWindow();
+    // One game at a time: a further start address (a double click, a link that also sets the location)
+    // goes to the open window. A second window would share the boss key's grab and, closed, bring the
+    // launcher back over a running game.
+    if (gameWin && !gameWin->IsClosing()) {
+        gameWin->Navigate(address);
+        gameWin->BringToFront();
+    } else {
+        gameWin = nullptr;
+        gameWin = new TgameWin(); // owns itself: frees itself when it closes
+        gameWin->Navigate(address);
+        gameWin->show();
+        gameWin->raise();
+        gameWin->activateWindow();
+    }
     if (startWin)
         startWin->hide();
 }

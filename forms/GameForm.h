@@ -34,6 +34,10 @@ public:
     ~TgameWin() override;
 
     void Navigate(const QString &address);
+    // Shows the window (also when hidden or minimised) in front.
+    void BringToFront();
+    // True from the accepted close until the window is gone.
+    bool IsClosing() const { return FClosing; }
 
     // The boss key: registered system-wide on this window, only the last one registered is active.
     bool RegisterBossKey(const QString &shortCutText);
@@ -100,7 +104,6 @@ private:
 
     void GameWebDocumentComplete();
     void GameWebNewWindow3(QWebEngineNewWindowRequest &request);
-    void GameWebRenderProcessGone(bool abnormal);
     void InjectPageScript();
 
     int FBorderInset = 2;
@@ -109,7 +112,7 @@ private:
     GlobalHotKey *FHotKey = nullptr;
     bool FFloatingPointHeld = false;
     bool FAskingToClose = false;
-    bool FReloadAfterCrash = true; // one automatic reload per page that came up
+    bool FClosing = false;
 
     Drag FDrag = Drag::None;
     Qt::Edges FDragEdges;

@@ -38,11 +38,8 @@ static void HandOver(const QString &address)
     });
 }
 
-bool TLauncherPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool)
+bool TLauncherPage::acceptEngineNavigation(const QUrl &url, NavigationType, bool)
 {
-    // The engine would hand a custom scheme straight to the desktop's handler.
-    if (!IsEngineAddress(url))
-        return false;
     bool cancel = false;
     if (followWin)
         followWin->startWebBeforeNavigate2(url.toString(QUrl::FullyEncoded), cancel);

@@ -1,21 +1,22 @@
 #pragma once
 
+#include "WebPage.h"
+
 #include <QPointer>
-#include <QWebEnginePage>
 #include <QWidget>
 
 class QWebEngineNewWindowRequest;
 class QWebEngineView;
 
 // The launcher page's browser page: decides where the page's navigations and new windows go.
-class TLauncherPage : public QWebEnginePage
+class TLauncherPage : public TWebPage
 {
     Q_OBJECT
 public:
-    using QWebEnginePage::QWebEnginePage;
+    using TWebPage::TWebPage;
 
 protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    bool acceptEngineNavigation(const QUrl &url, NavigationType type, bool isMainFrame) override;
 };
 
 // The launcher page, shown exactly over the launcher's page area. A child of the launcher, so that it

@@ -5,6 +5,7 @@
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "Trace.h"
+#include "TrayWatch.h"
 #include "followForm.h"
 
 #include <QApplication>
@@ -63,6 +64,8 @@ TstartWin::TstartWin(QWidget *parent)
             TrayIcon1Click();
     });
     TrayIcon1->show();
+    FTrayWatch = TrayWatch::create(this);
+    connect(FTrayWatch, &TrayWatch::availabilityChanged, this, &TstartWin::TrayAvailabilityChanged);
 
     QImage background;
     if (LoadResourceImage(QStringLiteral("bg"), QStringLiteral("RCDATA"), background) && !background.isNull())
@@ -277,6 +280,20 @@ void TstartWin::ButtonBbsClick()
 void TstartWin::ButtonServiceClick()
 {
     ShellOpen(Profile.ServiceUrl);
+}
+
+bool TstartWin::TrayAvailable() const
+{
+    return FTrayWatch && FTrayWatch->isAvailable();
+}
+
+// A game window hidden to the tray (its Hide button, a tray click) has no way back once the tray is gone:
+// it comes back minimised, with its taskbar entry. One the boss key hid (the tray icon hidden with it)
+// stays hidden; the boss key brings it back.
+void TstartWin::TrayAvailabilityChanged(bool available)
+{
+    if (!available && gameWin && !gameWin->isVisible() && TrayIcon1->isVisible())
+        gameWin->showMinimized();
 }
 
 void TstartWin::TrayIcon1Click()

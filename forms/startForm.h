@@ -6,6 +6,7 @@
 
 class ExGdiButton;
 class QSystemTrayIcon;
+class TrayWatch;
 
 // The launcher: a frameless window whose whole look is one composed picture with per-pixel alpha
 // (the background and six picture buttons); fully transparent points let the mouse through.
@@ -31,6 +32,9 @@ public:
     // The poll of all six buttons; recomposes what changed. True when anything was recomposed.
     bool FormPaint();
 
+    // Whether the desktop has a tray for TrayIcon1 now.
+    bool TrayAvailable() const;
+
 public Q_SLOTS:
     void TrayIcon1Click();
 
@@ -52,6 +56,7 @@ private:
     void ButtonPayClick();
     void ButtonBbsClick();
     void ButtonServiceClick();
+    void TrayAvailabilityChanged(bool available);
 
     ExGdiButton *makeButton(const QString &name, const QRect &bounds, const QString &picture, bool press);
     void ComposeRect(const QRect &area);
@@ -61,6 +66,7 @@ private:
     QImage FLayer; // allocated once, recomposed in place
     QImage FMaskBits; // 1 where the picture is not fully transparent
     QList<ExGdiButton *> FLayerOrder;
+    TrayWatch *FTrayWatch = nullptr;
     QPoint FDragOrigin;
     bool FDragPending = false;
     bool FManualDrag = false;

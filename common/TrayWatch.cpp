@@ -1,0 +1,26 @@
+#include "TrayWatch.h"
+
+#include <QSystemTrayIcon>
+
+TrayWatch::TrayWatch(QObject *parent)
+    : QObject(parent)
+    , m_available(QSystemTrayIcon::isSystemTrayAvailable())
+{
+}
+
+void TrayWatch::setAvailable(bool available)
+{
+    if (available == m_available)
+        return;
+    m_available = available;
+    Q_EMIT availabilityChanged(available);
+}
+
+TrayWatch *TrayWatch::create(QObject *parent)
+{
+#ifdef ZORVEK_HAVE_X11
+    if (TrayWatch *watch = CreateX11TrayWatch(parent))
+        return watch;
+#endif
+    return new TrayWatch(parent);
+}

@@ -1,0 +1,52 @@
+#include "PageScript.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+namespace {
+
+const char PageScriptSource[] = "var jie = document.createStyleSheet();jie.addRule('html','overflow:hidden;');"
+                                "jie.addRule('body','overflow:hidden;');";
+
+// The old engine's document.createStyleSheet() and CSSStyleSheet.addRule(), for every document.
+const char StyleSheetShim[] = R"JS((function () {
+    if (typeof CSSStyleSheet !== 'undefined' && !CSSStyleSheet.prototype.addRule) {
+        CSSStyleSheet.prototype.addRule = function (selector, style, index) {
+            var at = (index === undefined || index < 0) ? this.cssRules.length : index;
+            this.insertRule(selector + '{' + style + '}', at);
+            return -1;
+        };
+    }
+    if (typeof document.createStyleSheet === 'function')
+        return;
+    document.createStyleSheet = function (href) {
+        var node = document.createElement(href ? 'link' : 'style');
+        if (href) {
+            node.rel = 'stylesheet';
+            node.href = href;
+        }
+        (document.head || document.documentElement).appendChild(node);
+        return node.sheet;
+    };
+})();)JS";
+
+constexpr quint32 ShimWorld = QWebEngineScript::ApplicationWorld;
+
+} // namespace
+
+void InstallStyleSheetShim(QWebEnginePage *page)
+{
+    QWebEngineScript shim;
+    shim.setName(QStringLiteral("createStyleSheet"));
+    shim.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    shim.setWorldId(ShimWorld);
+    shim.setRunsOnSubFrames(true);
+    shim.setSourceCode(QString::fromLatin1(StyleSheetShim));
+    page->scripts().insert(shim);
+}
+
+void RunPageScript(QWebEnginePage *page)
+{
+    page->runJavaScript(QString::fromLatin1(PageScriptSource), ShimWorld);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <memory>
+#include <optional>
+
+// The result of a script run in the page's own script world, as the page's scripts see it.
+inline QVariant RunPageScriptAndWait(QWebEngineView *view, const QString &code)
+{
+    const auto answer = std::make_shared<std::optional<QVariant>>();
+    view->page()->runJavaScript(code, [answer](const QVariant &value) { *answer = value; });
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 10000))
+        qWarning("page script did not answer");
+    return answer->value_or(QVariant());
+}
+
+// The demo portal's request log, one "PORT METHOD PATH" line a request.
+inline QStringList PortalRequests()
+{
+    QFile log(qEnvironmentVariable("ZORVEK_PORTAL_LOG"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// "free" or "taken": whether another X client can grab KEYSYM with MODMASK now.
+inline QString ProbeKey(const QString &keysym, int modifiers)
+{
+    QProcess probe;
+    probe.start(qEnvironmentVariable("ZORVEK_XGRABKEY"), {QStringLiteral("--probe"), keysym, QString::number(modifiers)});
+    probe.waitForFinished(10000);
+    return QString::fromLatin1(probe.readAllStandardOutput()).trimmed();
+}

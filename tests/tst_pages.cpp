@@ -1,0 +1,193 @@
+#include "GameForm.h"
+#include "GameWindowTestHelpers.h"
+#include "LaunchProfile.h"
+#include "Mywinex.h"
+#include "PageTestHelpers.h"
+#include "SetupForm.h"
+#include "followForm.h"
+#include "startForm.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <csignal>
+#include <memory>
+
+// The launcher page and the game page of the real program, in this process, on the test desktop: what a
+// start address does when it comes twice, a launcher page whose process dies, and what the portal's own
+// scripts see of ours.
+class TestPages : public QObject
+{
+    Q_OBJECT
+    const LaunchProfile Profile;
+    QString base;
+    std::unique_ptr<TstartWin> launcher;
+    std::unique_ptr<TsetupWin> settings;
+
+    QWebEngineView *launcherView() const { return followWin ? followWin->startWeb : nullptr; }
+    static QList<TgameWin *> gameWindows()
+    {
+        QList<TgameWin *> found;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *game = qobject_cast<TgameWin *>(w))
+                found.append(game);
+        }
+        return found;
+    }
+    bool launcherPageUp() const
+    {
+        return launcherView()
+            && RunPageScriptAndWait(launcherView(), QStringLiteral("!!window.launcherState")).toBool();
+    }
+    bool loadLauncherPage(const QString &path)
+    {
+        QSignalSpy loads(launcherView()->page(), &QWebEnginePage::loadFinished);
+        launcherView()->load(QUrl(base + path));
+        return QTest::qWaitFor([&] { return !loads.isEmpty(); }, 20000) && loads.last().at(0).toBool();
+    }
+    static void realClick(QWidget *view, QPoint at)
+    {
+        const QPoint global = view->mapToGlobal(at);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                                    QStringLiteral("click"), QStringLiteral("1")}),
+                 0);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY(!qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").isEmpty());
+        base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+        WriteRegString(Profile.RegistryKey, Profile.HotKeyValueName, QStringLiteral("Ctrl+Alt+Q"));
+        launcher = std::make_unique<TstartWin>();
+        settings = std::make_unique<TsetupWin>();
+        launcher->show();
+        QTRY_VERIFY_WITH_TIMEOUT(launcherPageUp(), 30000);
+    }
+
+    void cleanupTestCase()
+    {
+        CloseGameWindowAnsweringOk();
+        settings.reset();
+        launcher.reset();
+    }
+
+    // Two start addresses at once open one game window, which shows the later one; the launcher stays
+    // hidden and the boss key stays held. Closed, it brings the launcher back and lets the key go.
+    void oneStartOneGameWindow_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<int>("scriptClicks"); // 0: one real click (a new window needs a user's click)
+        QTest::addColumn<QStringList>("servers"); // the start addresses asked for, the last one last
+        QTest::newRow("link that also sets the location") << QStringLiteral("both") << 1 << QStringList {QStringLiteral("4"), QStringLiteral("3")};
+        QTest::newRow("double click") << QStringLiteral("twice") << 2 << QStringList {QStringLiteral("7"), QStringLiteral("7")};
+        QTest::newRow("new window and navigation") << QStringLiteral("open-and-go") << 0 << QStringList {QStringLiteral("5"), QStringLiteral("6")};
+    }
+
+    void oneStartOneGameWindow()
+    {
+        QFETCH(QString, element);
+        QFETCH(int, scriptClicks);
+        QFETCH(QStringList, servers);
+        QVERIFY(gameWindows().isEmpty());
+        QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
+
+        if (scriptClicks > 0) {
+            launcherView()->page()->runJavaScript(
+                QStringLiteral("for (let i = 0; i < %1; ++i) document.getElementById('%2').click();")
+                    .arg(scriptClicks)
+                    .arg(element));
+        } else {
+            const QVariantList centre = RunPageScriptAndWait(
+                                            launcherView(),
+                                            QStringLiteral("(() => { const r = document.getElementById('%1')"
+                                                           ".getBoundingClientRect(); return [r.x + r.width / 2, "
+                                                           "r.y + r.height / 2]; })()")
+                                                .arg(element))
+                                            .toList();
+            QCOMPARE(centre.size(), 2);
+            realClick(launcherView(), QPoint(centre[0].toInt(), centre[1].toInt()));
+        }
+        // The launcher refuses each start address as it comes, within the click's own handling; by the time
+        // the game page has loaded, every hand-over has been made.
+        QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            servers.contains(gameWin->GameWebView()->url().query().section(QLatin1Char('='), 1))
+                && RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("document.readyState")).toString()
+                    == QStringLiteral("complete"),
+            20000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(gameWindows().size(), 1);
+        QCOMPARE(gameWindows().first(), gameWin.data());
+        QVERIFY(!launcher->isVisible());
+        QCOMPARE(ProbeKey(QStringLiteral("q"), 12), QStringLiteral("taken"));
+
+        CloseGameWindowAnsweringOk();
+        QVERIFY(gameWindows().isEmpty());
+        QVERIFY(launcher->isVisible());
+        QCOMPARE(ProbeKey(QStringLiteral("q"), 12), QStringLiteral("free"));
+        QVERIFY(loadLauncherPage(QStringLiteral("/ztweb/launcher/")));
+    }
+
+    // The launcher page comes back after its page process dies, once per crash; a page that dies again
+    // before it is up is not loaded over and over.
+    void launcherPageReloadsAfterCrash()
+    {
+        QVERIFY(launcherPageUp());
+        for (int round = 0; round < 2; ++round) {
+            const qint64 pid = launcherView()->page()->renderProcessPid();
+            QVERIFY(pid > 0);
+            QSignalSpy gone(launcherView()->page(), &QWebEnginePage::renderProcessTerminated);
+            QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(launcherPageUp(), 20000);
+            QVERIFY(launcherView()->page()->renderProcessPid() != pid);
+        }
+
+        const auto requests = [] { return PortalRequests().filter(QStringLiteral("/test/never?seconds=61")).size(); };
+        const int before = requests();
+        launcherView()->load(QUrl(base + QStringLiteral("/test/never?seconds=61")));
+        QTRY_VERIFY_WITH_TIMEOUT(launcherView()->page()->renderProcessPid() > 0 && requests() == before + 1, 10000);
+        ::kill(pid_t(launcherView()->page()->renderProcessPid()), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 2, 10000); // the one reload
+        QTRY_VERIFY_WITH_TIMEOUT(launcherView()->page()->renderProcessPid() > 0, 10000);
+        QSignalSpy gone(launcherView()->page(), &QWebEnginePage::renderProcessTerminated);
+        ::kill(pid_t(launcherView()->page()->renderProcessPid()), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
+        QVERIFY(!QTest::qWaitFor([&] { return requests() > before + 2; }, 2000));
+
+        QVERIFY(loadLauncherPage(QStringLiteral("/ztweb/launcher/")));
+        QVERIFY(launcherPageUp());
+    }
+
+    // The portal's scripts see the engine as it is: no old-engine style sheet calls of ours, the engine's
+    // own addRule. The game page's script still hides the scroll bars.
+    void pageScriptsDoNotSeeTheShim()
+    {
+        OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
+        QVERIFY(gameWin);
+        QWebEngineView *view = gameWin->GameWebView();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            RunPageScriptAndWait(view, QStringLiteral("window.ztState ? window.ztState() : ''")).toString().contains(
+                QStringLiteral("\"bodyOverflow\":\"hidden\"")),
+            20000);
+        const QString state = RunPageScriptAndWait(view, QStringLiteral("window.ztState()")).toString();
+        QVERIFY2(state.contains(QStringLiteral("\"htmlOverflow\":\"hidden\"")), qPrintable(state));
+        QCOMPARE(RunPageScriptAndWait(view, QStringLiteral("typeof document.createStyleSheet")).toString(),
+                 QStringLiteral("undefined"));
+        QVERIFY(RunPageScriptAndWait(view, QStringLiteral("String(CSSStyleSheet.prototype.addRule)"))
+                    .toString()
+                    .contains(QStringLiteral("[native code]")));
+        CloseGameWindowAnsweringOk();
+    }
+};
+
+QTEST_MAIN(TestPages)
+#include "tst_pages.moc"
