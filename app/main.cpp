@@ -4,6 +4,7 @@
 #include "ZorvekApplication.h"
 #include "startForm.h"
 
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -12,8 +13,12 @@ int main(int argc, char *argv[])
     TraceMilestone("main");
 #ifdef Q_OS_UNIX
     // The web engine's sandbox refuses to run as root; only then is it switched off.
-    if (geteuid() == 0)
+    if (geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        std::fputs("Zorvek: running as root, so the web pages run without the browser sandbox; run it as an "
+                   "ordinary user to keep them sandboxed.\n",
+                   stderr);
+    }
 #endif
     // The program takes no arguments; only the first (its name) reaches Qt.
     int qtArgc = argc > 0 ? 1 : 0;

@@ -268,9 +268,10 @@ private:
                     xcb_key_symbols_free(m_symbols);
                     m_symbols = nullptr;
                 }
+                // A key another client took meanwhile is not ours any more.
                 if (m_registered) {
                     ungrabAll();
-                    grabAll();
+                    m_registered = grabAll();
                 }
             },
             Qt::QueuedConnection);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -150,11 +152,12 @@ QString ReadRegString(const QString &keyPath, const QString &valueName, const QS
 #ifndef Q_OS_WIN
 // QSettings finds most faults of a file only while it parses the file's keys, and reports them only to the
 // object that parsed them first in the process (later ones get the cached keys without the error): a
-// private copy is parsed afresh, every key.
+// private copy is parsed afresh, every key. The copy lies beside the file, in the folder the save writes
+// to anyway, so that a full or read-only temporary folder does not fail the save.
 static bool IniFileParses(const QString &path)
 {
     QFile source(path);
-    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/zorvek-settings-XXXXXX.conf"));
+    QTemporaryFile copy(path + QStringLiteral(".check-XXXXXX"));
     if (!source.open(QIODevice::ReadOnly) || !copy.open())
         return false;
     const QByteArray content = source.readAll();
@@ -163,6 +166,15 @@ static bool IniFileParses(const QString &path)
     const QSettings probe(copy.fileName(), QSettings::IniFormat);
     probe.allKeys();
     return probe.status() == QSettings::NoError;
+}
+
+// Moves the file's modification time past `replaced` where the clock had not moved on.
+static void KeepNewerThan(const QString &path, const QDateTime &replaced)
+{
+    QFile saved(path);
+    if (QFileInfo(path).lastModified() > replaced || !saved.open(QIODevice::ReadOnly))
+        return;
+    saved.setFileTime(replaced.addMSecs(1), QFileDevice::FileModificationTime);
 }
 #endif
 
@@ -176,11 +188,24 @@ void WriteRegString(const QString &keyPath, const QString &valueName, const QStr
     if (file.exists() && !IniFileParses(file.absoluteFilePath()))
         throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(valueName));
 #endif
+#ifndef Q_OS_WIN
+    // Saves take turns, so that each can leave the file newer than the one it replaced (see below).
+    QLockFile turn(file.absoluteFilePath() + QStringLiteral(".turn"));
+    const bool ordered = turn.tryLock(5000);
+    const QDateTime replaced = QFileInfo(file.absoluteFilePath()).lastModified();
+#endif
     const auto settings = OpenKey(keyPath, configRoot);
     settings->setValue(valueName, value);
     settings->sync(); // QSettings writes through a temporary file renamed into place, under a lock
     if (settings->status() != QSettings::NoError)
         throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(valueName));
+#ifndef Q_OS_WIN
+    // QSettings in other processes tells a changed file by its size and modification time (milliseconds).
+    // A save of the same size within one tick of the file system's clock would look unchanged to them, and
+    // they would go on reading the value it replaced.
+    if (ordered && replaced.isValid())
+        KeepNewerThan(file.absoluteFilePath(), replaced);
+#endif
 }
 
 bool IsStartPageUrl(const QString &address)

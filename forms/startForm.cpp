@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWindow>
 
 QPointer<TstartWin> startWin;
@@ -112,12 +113,22 @@ void TstartWin::FormCreate()
     followWin->show();
     // The overlay's browser starts the web engine, which takes longer than the whole first picture: it and
     // the desktop shortcut follow once the picture is on screen (FirstPictureShown). Until the page has
-    // loaded, the artwork's loading caption shows in the page area.
+    // loaded, the artwork's loading caption shows in the page area. A launcher that is not painted soon
+    // (started minimised, covered, on another workspace) starts them anyway.
+    QTimer::singleShot(FirstPictureBound, this, &TstartWin::StartPageAndShortcut);
 }
 
 void TstartWin::FirstPictureShown()
 {
     TraceMilestone("launcher-painted");
+    StartPageAndShortcut();
+}
+
+void TstartWin::StartPageAndShortcut()
+{
+    if (FPageStarted)
+        return;
+    FPageStarted = true;
     if (followWin)
         followWin->CreateBrowser();
     InstallDesktopShortcut();

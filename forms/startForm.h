@@ -48,6 +48,7 @@ protected:
 private:
     void FormCreate();
     void FirstPictureShown();
+    void StartPageAndShortcut();
     void FormDestroy();
     bool FormCloseQuery();
     void ButtonMinClick();
@@ -71,6 +72,8 @@ private:
     bool FDragPending = false;
     bool FManualDrag = false;
     bool FFirstPictureSeen = false;
+    bool FPageStarted = false;
+    static constexpr int FirstPictureBound = 2000; // ms
 };
 
 extern QPointer<TstartWin> startWin;

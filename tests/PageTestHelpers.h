@@ -10,11 +10,11 @@
 #include <optional>
 
 // The result of a script run in the page's own script world, as the page's scripts see it.
-inline QVariant RunPageScriptAndWait(QWebEngineView *view, const QString &code)
+inline QVariant RunPageScriptAndWait(QWebEngineView *view, const QString &code, int timeout = 10000)
 {
     const auto answer = std::make_shared<std::optional<QVariant>>();
     view->page()->runJavaScript(code, [answer](const QVariant &value) { *answer = value; });
-    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 10000))
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, timeout))
         qWarning("page script did not answer");
     return answer->value_or(QVariant());
 }

@@ -232,6 +232,28 @@ private Q_SLOTS:
         QVERIFY(!other.isFree(w, CtrlAlt));
         QVERIFY(fires(QStringLiteral("ctrl+alt+q")));
     }
+
+    // The mapping moves q onto a keycode another client already holds with the same modifiers: the hot
+    // key cannot follow, lets go of everything, and says it is not registered.
+    void mappingChangeOntoATakenKey()
+    {
+        if (!isX11())
+            QSKIP("needs the X desktop");
+        OtherClient other;
+        const xcb_keycode_t q = other.keycode('q');
+        const xcb_keycode_t w = other.keycode('w');
+        QVERIFY(q != 0 && w != 0);
+        QVERIFY(m_hotKey->registerKey(KeyQ, CtrlAltMods));
+        QVERIFY(other.grab(w, CtrlAlt));
+
+        XmodmapRestore restore {{QStringLiteral("keycode %1 = q Q").arg(q), QStringLiteral("keycode %1 = w W").arg(w)}};
+        QVERIFY(run(QStringLiteral("xmodmap"),
+                    {QStringLiteral("-e"), QStringLiteral("keycode %1 = w W").arg(q), QStringLiteral("-e"),
+                     QStringLiteral("keycode %1 = q Q").arg(w)}));
+        QTRY_VERIFY(other.isFree(q, CtrlAlt));
+        QTRY_VERIFY(!m_hotKey->isRegistered());
+        other.ungrab(w, CtrlAlt);
+    }
 };
 
 QTEST_MAIN(TestGlobalHotKey)

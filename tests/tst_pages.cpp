@@ -118,7 +118,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
             servers.contains(gameWin->GameWebView()->url().query().section(QLatin1Char('='), 1))
-                && RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("document.readyState")).toString()
+                && RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("document.readyState"), 1000).toString()
                     == QStringLiteral("complete"),
             20000);
         QCoreApplication::sendPostedEvents();
@@ -153,11 +153,16 @@ private Q_SLOTS:
 
         const auto requests = [] { return PortalRequests().filter(QStringLiteral("/test/never?seconds=61")).size(); };
         const int before = requests();
-        launcherView()->load(QUrl(base + QStringLiteral("/test/never?seconds=61")));
-        QTRY_VERIFY_WITH_TIMEOUT(launcherView()->page()->renderProcessPid() > 0 && requests() == before + 1, 10000);
+        const QUrl never(base + QStringLiteral("/test/never?seconds=61"));
+        launcherView()->load(never);
+        // Killed once the never-ending page is the page's own (committed), not while it is still asked for.
+        QTRY_VERIFY_WITH_TIMEOUT(launcherView()->page()->renderProcessPid() > 0 && requests() == before + 1
+                                     && launcherView()->url() == never,
+                                 10000);
         ::kill(pid_t(launcherView()->page()->renderProcessPid()), SIGKILL);
         QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 2, 10000); // the one reload
-        QTRY_VERIFY_WITH_TIMEOUT(launcherView()->page()->renderProcessPid() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(launcherView()->page()->renderProcessPid() > 0 && launcherView()->url() == never,
+                                 10000);
         QSignalSpy gone(launcherView()->page(), &QWebEnginePage::renderProcessTerminated);
         ::kill(pid_t(launcherView()->page()->renderProcessPid()), SIGKILL);
         QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
@@ -186,6 +191,27 @@ private Q_SLOTS:
                     .toString()
                     .contains(QStringLiteral("[native code]")));
         CloseGameWindowAnsweringOk();
+    }
+
+    // The settings window stays out of the taskbar however often it is shown, and says so once.
+    void settingsWindowStateIsSetNotGrown()
+    {
+        QVERIFY(setupWin);
+        const auto skipStates = [] {
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(setupWin->winId()),
+                                                  QStringLiteral("_NET_WM_STATE")});
+            xprop.waitForFinished(10000);
+            return QString::fromLatin1(xprop.readAllStandardOutput()).count(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
+        };
+        for (int round = 0; round < 4; ++round) {
+            setupWin->show();
+            QVERIFY(QTest::qWaitForWindowExposed(setupWin));
+            QTRY_COMPARE(skipStates(), 1);
+            setupWin->hide();
+            QTRY_VERIFY(!setupWin->isVisible());
+            QVERIFY(skipStates() <= 1);
+        }
     }
 };
 

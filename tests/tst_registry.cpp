@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,29 +68,48 @@ private Q_SLOTS:
                  QStringLiteral("ctrl+alt+q"));
     }
 
+    // Each file as another program leaves it, byte for byte: the store's own cache of what this process
+    // wrote plays no part.
     void nonStringValueRaises_data()
     {
-        QTest::addColumn<QVariant>("stored");
-        QTest::newRow("integer") << QVariant(42);
-        QTest::newRow("bytes") << QVariant(QByteArray("\x01\x02", 2));
-        QTest::newRow("list") << QVariant(QStringList {QStringLiteral("a"), QStringLiteral("b")});
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("integer") << QByteArray("HotKey=@Variant(\\0\\0\\0\\x2\\0\\0\\0*)");
+        QTest::newRow("bytes") << QByteArray("HotKey=@ByteArray(\\x1\\x2)");
+        QTest::newRow("list") << QByteArray("HotKey=a, b");
     }
 
     void nonStringValueRaises()
     {
-        QFETCH(QVariant, stored);
+        QFETCH(QByteArray, line);
         QTemporaryDir root;
         const QString file = RegistryKeyFile(Profile.RegistryKey, root.path());
-        {
-            QSettings ini(file, QSettings::IniFormat);
-            ini.setValue(QStringLiteral("HotKey"), stored);
-        }
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[General]\n" + line + "\n");
+        f.close();
         try {
-            ReadRegString(Profile.RegistryKey, QStringLiteral("HotKey"), root.path());
-            QFAIL("no exception");
+            const QString value = ReadRegString(Profile.RegistryKey, QStringLiteral("HotKey"), root.path());
+            QFAIL(qPrintable(QStringLiteral("no exception, read %1").arg(value)));
         } catch (const ERegistryException &e) {
             QCOMPARE(e.message(), QStringLiteral("Invalid data type for 'HotKey'"));
         }
+    }
+
+    // Saving over an existing file checks it where it lies: a full or read-only temporary folder is no
+    // reason for a save to fail.
+    void saveNeedsNoTemporaryFolder()
+    {
+        QTemporaryDir root;
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", root.filePath(QStringLiteral("no-such-folder")).toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", saved); });
+        WriteRegString(Profile.RegistryKey, QStringLiteral("HotKey"), QStringLiteral("F3"), root.path());
+        WriteRegString(Profile.RegistryKey, QStringLiteral("HotKey"), QStringLiteral("F4"), root.path());
+        QCOMPARE(ReadRegString(Profile.RegistryKey, QStringLiteral("HotKey"), root.path()), QStringLiteral("F4"));
+        const QString file = RegistryKeyFile(Profile.RegistryKey, root.path());
+        QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList {QFileInfo(file).fileName()});
     }
 
     void keyThatCannotBeCreatedRaises()

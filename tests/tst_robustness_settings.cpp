@@ -90,6 +90,9 @@ private Q_SLOTS:
 
     // Two programs save the boss key over and over while a third reads: every read sees a whole file
     // with one of the written texts, the other value in the file survives, and nothing is left beside it.
+    // Once they are done, the reader, which has read the file all along, sees the last save: many saves
+    // are the same size and come within one tick of the file system's clock, which a reader that goes by
+    // size and time alone would take for no change.
     void twoProgramsSavingAtOnce()
     {
         QTemporaryDir root;

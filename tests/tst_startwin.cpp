@@ -1,7 +1,12 @@
 #include "ExGdiButton.h"
+#include "LaunchProfile.h"
+#include "followForm.h"
 #include "startForm.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QWebEngineView>
 #include <QPainter>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -126,6 +131,22 @@ private Q_SLOTS:
         w.render(&shown);
         QCOMPARE(qAlpha(shown.pixel(400, 300)), 254);
         QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
+    }
+
+    // A launcher that is never painted (minimised, covered, another workspace) still loads its page and
+    // makes the desktop shortcut, a moment later.
+    void pageStartsWithoutAPaint()
+    {
+        TstartWin w;
+        QVERIFY(followWin);
+        QVERIFY(!followWin->startWeb);
+        QTRY_VERIFY_WITH_TIMEOUT(followWin->startWeb, 10000);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(followWin->startWeb->page()->requestedUrl(), QUrl(LaunchProfile().LauncherPageUrl));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                                                   + QStringLiteral("/") + LaunchProfile().DisplayName
+                                                   + QStringLiteral(".desktop")),
+                                 10000);
     }
 
     void trayIcon()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with the demo profile, starts the demo portal on loopback and runs
-# the launcher against it. Without a display it starts a private desktop (Xvfb, openbox, tint2) and
+# the launcher against it, with its own home under build/demo/demo-home. Without a display it starts a private desktop (Xvfb, openbox, tint2) and
 # says where to look.
 set -eu
 cd "$(dirname "$0")/.."
@@ -21,4 +21,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export DISPLAY=$(cat "$state/desktop/display")
     echo "no display: running on the private desktop $DISPLAY (screenshot: DISPLAY=$DISPLAY import -window root shot.png)"
 fi
-./build/demo/app/Zorvek
+# The demo runs as a user of its own (build/demo/demo-home), never in the caller's home or /opt.
+bash tools/demo-home.sh build/demo/demo-home -- ./build/demo/app/Zorvek
