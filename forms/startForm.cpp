@@ -12,6 +12,7 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -291,6 +292,16 @@ void TstartWin::ButtonBbsClick()
 void TstartWin::ButtonServiceClick()
 {
     ShellOpen(Profile.ServiceUrl);
+}
+
+void TstartWin::DownloadFinished(const QString &path, bool ok)
+{
+    if (!TrayAvailable() || !TrayIcon1->isVisible())
+        return;
+    const QString name = QFileInfo(path).fileName();
+    TrayIcon1->showMessage(QApplication::applicationName(),
+                           ok ? QStringLiteral("已下载：%1").arg(name) : QStringLiteral("下载未完成：%1").arg(name),
+                           ok ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
 }
 
 bool TstartWin::TrayAvailable() const
