@@ -187,10 +187,11 @@ def wait_launcher_page(launcher, timeout=30.0):
     settled(lambda: grab(x, y, w, h))
 
 
-def wait_title_bar(window, height=40):
-    """Waits until the window's top strip (its title bar) is painted and stays."""
+def wait_title_bar(window):
+    """Waits until the game window's title bar buttons (its right piece, 550 x 50) are painted and stay;
+    the page below them may move all the time."""
     x, y, w, _ = geometry(window)
-    settled(lambda: grab(x, y, w, height))
+    settled(lambda: grab(x + w - 550, y, 550, 40))
 
 
 def active_window():
