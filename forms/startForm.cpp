@@ -314,8 +314,15 @@ bool TstartWin::TrayAvailable() const
 // stays hidden; the boss key brings it back.
 void TstartWin::TrayAvailabilityChanged(bool available)
 {
-    if (!available && gameWin && !gameWin->isVisible() && TrayIcon1->isVisible())
-        gameWin->showMinimized();
+    if (!available && gameWin && !gameWin->isVisible() && TrayIcon1->isVisible()) {
+        // Window managers map a withdrawn window as normal whatever state it asks for: shown first, then
+        // minimised.
+        gameWin->show();
+        QTimer::singleShot(0, gameWin, [game = QPointer<TgameWin>(gameWin)] {
+            if (game)
+                game->showMinimized();
+        });
+    }
 }
 
 void TstartWin::TrayIcon1Click()

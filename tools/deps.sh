@@ -5,7 +5,7 @@ packages=(
     cmake g++ make pkg-config python3 clang-format
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-tools-dev libgl1-mesa-dri
     libxcb1-dev libxcb-keysyms1-dev libx11-dev libbenchmark-dev
-    xvfb xauth xdotool openbox tint2 x11-utils x11-xserver-utils wmctrl imagemagick xdg-utils picom
+    xvfb xauth xdotool openbox tint2 x11-utils x11-xserver-utils x11-xkb-utils wmctrl imagemagick xdg-utils picom
     fonts-noto-cjk
 )
 missing=()
