@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "LaunchProfile.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -40,7 +41,9 @@ void FitToWorkArea(QWidget *window)
 {
     if (!window || !window->isMaximized())
         return;
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    // The window's own screen: fitted to another screen's work area, a window maximised on a second
+    // monitor would be moved back and forth between the two by us and the window manager.
+    const QScreen *screen = window->screen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
@@ -50,6 +53,22 @@ void FitToWorkArea(QWidget *window)
     const Qt::WindowStates state = window->windowState();
     window->setGeometry(area);
     window->setWindowState(state);
+}
+
+QScreen *ScreenWithPointer()
+{
+    if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos()))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+void CentreOnWorkArea(QWidget *window, const QScreen *screen)
+{
+    if (!window || !screen)
+        return;
+    QRect frame(QPoint(), window->size());
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 
 void MinimizeWindow(QWidget *window)

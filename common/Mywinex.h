@@ -3,13 +3,17 @@
 #include <QImage>
 #include <QString>
 
+class QScreen;
 class QWidget;
 
 // Window-state helpers shared by the windows.
 void ActivateAndMaximize(QWidget *window); // raise and activate now, maximise from the event loop
-void FitToWorkArea(QWidget *window); // a maximised window is put onto the primary work area
+void FitToWorkArea(QWidget *window); // a maximised window is put onto its own screen's work area
 void MinimizeWindow(QWidget *window);
 void ToggleMaximize(QWidget *window);
+// The screen the player is looking at: the one with the pointer, else the primary one.
+QScreen *ScreenWithPointer();
+void CentreOnWorkArea(QWidget *window, const QScreen *screen);
 
 // Decodes the picture resource `name` of `type` (":/<type>/<name>", names matched without regard to
 // case). False when there is no such resource, and `image` is left as it was; a resource that does not

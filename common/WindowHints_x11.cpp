@@ -46,3 +46,18 @@ void SkipTaskbar(QWindow *window)
                         states.constData());
     xcb_flush(connection);
 }
+
+bool CompositorRunning()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    // A compositing manager owns the selection _NET_WM_CM_S<screen>.
+    const xcb_atom_t selection = Atom(connection, "_NET_WM_CM_S0");
+    auto *reply
+        = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool running = reply && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return running;
+}

@@ -80,8 +80,10 @@ TgameWin::TgameWin(QWidget *parent)
     FBorderInset = 2;
     CreateControls();
 
+    // On the screen the launcher was on, where it is then maximised.
+    const QScreen *screen = startWin ? startWin->screen() : ScreenWithPointer();
     QRect place(QPoint(), DesignedSize);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    if (screen)
         place.moveCenter(screen->geometry().center());
     setGeometry(place);
 
@@ -457,8 +459,12 @@ void TgameWin::UpdateMaxRestore()
 
 void TgameWin::FormResize()
 {
-    if (!FFullScreen.isActive())
+    // Once per change of state: a window manager that keeps a maximised window a little off the work area
+    // (a second monitor, a panel on another screen) is not fought over and over.
+    if (FFitPending && !FFullScreen.isActive()) {
         FitToWorkArea(this);
+        FFitPending = false; // the fit's own change of state does not ask for another
+    }
     UpdateMaxRestore();
     ArrangeControls();
     update();
@@ -479,6 +485,7 @@ void TgameWin::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
+    FFitPending = true;
     UpdateMaxRestore();
     ArrangeControls();
     update();
@@ -702,7 +709,8 @@ void TgameWin::ButtonRestoreClick()
 // a hidden window back, so it is minimised instead and keeps its taskbar entry.
 void TgameWin::ButtonHideClick()
 {
-    if (startWin && startWin->TrayAvailable())
+    const bool tray = startWin ? startWin->TrayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (tray)
         hide();
     else
         MinimizeWindow(this);
@@ -717,7 +725,7 @@ void TgameWin::ButtonCloseClick()
 
 void TgameWin::ButtonRefrushClick()
 {
-    GameWeb->triggerPageAction(QWebEnginePage::Reload);
+    GameWeb->webPage()->reloadOrRetry();
 }
 
 void TgameWin::ButtonSiteClick()

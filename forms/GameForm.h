@@ -126,6 +126,7 @@ private:
     bool FFloatingPointHeld = false;
     bool FAskingToClose = false;
     bool FClosing = false;
+    bool FFitPending = true; // the fit to the work area waits for the size of a new state
 
     Drag FDrag = Drag::None;
     Qt::Edges FDragEdges;

@@ -38,9 +38,9 @@ void TPageView::AddGameKeys()
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, slot);
     };
-    add(QKeySequence(Qt::Key_F5), [this] { triggerPageAction(QWebEnginePage::Reload); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { triggerPageAction(QWebEnginePage::Reload); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_F5), [this] { triggerPageAction(QWebEnginePage::ReloadAndBypassCache); });
+    add(QKeySequence(Qt::Key_F5), [this] { FPage->reloadOrRetry(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { FPage->reloadOrRetry(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_F5), [this] { FPage->reloadOrRetry(true); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { zoomIn(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { zoomIn(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomOut(); });

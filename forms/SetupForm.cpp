@@ -68,11 +68,7 @@ TsetupWin::TsetupWin(QWidget *parent)
     HotKey1->setGeometry(129, 66, 115, 22);
     HotKey1->setFocus();
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = rect();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnWorkArea(this, ScreenWithPointer());
     GuardedCall([this] { FormCreate(); });
 }
 
@@ -144,9 +140,10 @@ void TsetupWin::Image1MouseMove(Qt::MouseButtons buttons, const QPointF &globalP
     if (!FDragging || !(buttons & Qt::LeftButton))
         return;
     QRect frame(globalPos.toPoint() - FDragOffset, size());
-    const QScreen *screen = QGuiApplication::screenAt(globalPos.toPoint());
+    // The edges of the work area of the screen the window is over.
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
-        screen = QGuiApplication::primaryScreen();
+        screen = ScreenWithPointer();
     move(screen ? SnapToArea(frame, screen->availableGeometry()) : frame.topLeft());
 }
 

@@ -1,5 +1,6 @@
 #include "WebPage.h"
 
+#include "LoadRecovery.h"
 #include "SignInDialog.h"
 #include "WebProfile.h"
 
@@ -26,6 +27,7 @@ TWebPage::TWebPage(Role role, QWebEngineProfile *profile, QObject *parent)
     settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
 
+    FRecovery = new TLoadRecovery(this);
     connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok)
             FReloadAfterCrash = true;
@@ -53,7 +55,20 @@ TWebPage::TWebPage(Role role, QWebEngineProfile *profile, QObject *parent)
 
 bool TWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    if (url == TLoadRecovery::RetryAddress) {
+        // The button of our page for an unreachable one; from the event loop, outside the engine's call.
+        QTimer::singleShot(0, FRecovery, &TLoadRecovery::retryNow);
+        return false;
+    }
     return IsEngineAddress(url) && acceptEngineNavigation(url, type, isMainFrame);
+}
+
+void TWebPage::reloadOrRetry(bool bypassCache)
+{
+    if (FRecovery->isShowingOurPage())
+        FRecovery->retryNow();
+    else
+        triggerAction(bypassCache ? ReloadAndBypassCache : Reload);
 }
 
 bool TWebPage::acceptEngineNavigation(const QUrl &url, NavigationType type, bool isMainFrame)

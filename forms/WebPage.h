@@ -2,6 +2,8 @@
 
 #include <QWebEnginePage>
 
+class TLoadRecovery;
+
 // A page of ours, the launcher's or the game's. It follows only the addresses the engine shows itself
 // (any other would go to the desktop, where a custom scheme can start a local program), comes back once
 // by itself when its page process dies, asks for sign-ins and shows the page's dialogs over its own window,
@@ -15,6 +17,9 @@ public:
     TWebPage(Role role, QWebEngineProfile *profile, QObject *parent = nullptr);
 
     Role role() const { return FRole; }
+    TLoadRecovery *recovery() const { return FRecovery; }
+    // Refresh: the page again, or, while our page stands for one that could not be reached, that one.
+    void reloadOrRetry(bool bypassCache = false);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -33,5 +38,6 @@ private:
     QString Caption() const;
 
     Role FRole;
+    TLoadRecovery *FRecovery = nullptr;
     bool FReloadAfterCrash = true; // one automatic reload per page that came up
 };

@@ -6,6 +6,7 @@
 #include "Mywinex.h"
 #include "Trace.h"
 #include "TrayWatch.h"
+#include "WindowHints.h"
 #include "followForm.h"
 
 #include <QApplication>
@@ -78,13 +79,10 @@ TstartWin::TstartWin(QWidget *parent)
     FMaskBits.setColorTable({QColor(Qt::color0).rgba(), QColor(Qt::color1).rgba()});
     FMaskBits.fill(0);
     UpdateLayer();
+    FComposited = CompositorRunning();
 
-    // Centred on the work area when first shown.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = rect();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    // Centred on the work area of the screen the player is looking at.
+    CentreOnWorkArea(this, ScreenWithPointer());
     FormCreate();
 }
 
@@ -204,13 +202,33 @@ void TstartWin::FinishRect(const QRect &area)
         setMask(QBitmap::fromImage(FMaskBits));
 }
 
+// Without a compositor the window system shows every point inside the mask as opaque: a half-transparent
+// edge point would show its premultiplied, darkened colour (a dark halo). There each drawn point shows its
+// own colour, and the mask alone gives the outline.
+static QImage OpaqueEdges(const QImage &layer, const QRect &area)
+{
+    QImage part = layer.copy(area).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < part.height(); ++y) {
+        auto *pixels = reinterpret_cast<QRgb *>(part.scanLine(y));
+        for (int x = 0; x < part.width(); ++x) {
+            if (qAlpha(pixels[x]) != 0)
+                pixels[x] |= 0xff000000u;
+        }
+    }
+    return part;
+}
+
 void TstartWin::paintEvent(QPaintEvent *event)
 {
     FormPaint();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &r : event->region())
-        painter.drawImage(r.topLeft(), FLayer, r);
+    for (const QRect &r : event->region()) {
+        if (FComposited)
+            painter.drawImage(r.topLeft(), FLayer, r);
+        else
+            painter.drawImage(r.topLeft(), OpaqueEdges(FLayer, r));
+    }
     painter.end();
     if (!FFirstPictureSeen && windowHandle() && windowHandle()->isExposed()) {
         FFirstPictureSeen = true;
@@ -218,6 +236,13 @@ void TstartWin::paintEvent(QPaintEvent *event)
         // after that.
         QMetaObject::invokeMethod(this, &TstartWin::FirstPictureShown, Qt::QueuedConnection);
     }
+}
+
+void TstartWin::showEvent(QShowEvent *event)
+{
+    // A compositor may have started or ended while the window was hidden.
+    FComposited = CompositorRunning();
+    QWidget::showEvent(event);
 }
 
 void TstartWin::mousePressEvent(QMouseEvent *event)

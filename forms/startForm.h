@@ -42,6 +42,7 @@ public Q_SLOTS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -75,6 +76,7 @@ private:
     bool FManualDrag = false;
     bool FFirstPictureSeen = false;
     bool FPageStarted = false;
+    bool FComposited = true; // a compositor blends the picture's edge with the desktop
     static constexpr int FirstPictureBound = 2000; // ms
 };
 

@@ -106,6 +106,14 @@ class TestBrowser : public QObject
         QVERIFY(QTest::qWaitForWindowActive(gameWin));
         QTRY_VERIFY_WITH_TIMEOUT(!state(QStringLiteral("audio")).isEmpty(), 20000);
     }
+    // A picture of the desktop for a person to look at, when ZORVEK_SHOTS names a folder.
+    static void shot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("ZORVEK_SHOTS");
+        if (!folder.isEmpty() && QDir().mkpath(folder))
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"), folder + QLatin1Char('/') + name + QStringLiteral(".png")});
+    }
     static QString downloadFolder() { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
 
 private Q_SLOTS:
@@ -179,6 +187,7 @@ private Q_SLOTS:
             QTRY_COMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList {QFileInfo(target).fileName()});
         } else if (outcome == QLatin1String("cancelled")) {
             QTRY_VERIFY_WITH_TIMEOUT(request && request->receivedBytes() > 0, 10000);
+            shot(QStringLiteral("download-progress"));
             QVERIFY(!QFileInfo::exists(target)); // never a half file under the final name
             request->cancel();
             QTRY_COMPARE_WITH_TIMEOUT(folder.entryList(QDir::Files | QDir::Hidden), QStringList(), 10000);
@@ -197,6 +206,7 @@ private Q_SLOTS:
             answerNext<TSignInDialog>([&](TSignInDialog *dialog) {
                 realm = dialog->findChild<QLabel *>(QStringLiteral("SignInRealm"))->text();
                 QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(gameWin.data()));
+                shot(QStringLiteral("sign-in"));
                 if (!accept) {
                     dialog->reject();
                     return;
@@ -223,6 +233,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(gameWin->isFullScreen() && gameWin->geometry() == screen, 10000);
         QTRY_COMPARE(gameWin->findChild<QWidget *>(QStringLiteral("GameWebFrame"))->geometry(), gameWin->rect());
         QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("true"));
+        shot(QStringLiteral("full-screen"));
         pressKeys(QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isFullScreen() && gameWin->isMaximized(), 10000);
         QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("false"));

@@ -1,0 +1,182 @@
+#include "GameForm.h"
+#include "GameWindowTestHelpers.h"
+#include "LoadRecovery.h"
+#include "Mywinex.h"
+#include "PageTestHelpers.h"
+#include "PageView.h"
+#include "ProgressLine.h"
+#include "SetupForm.h"
+#include "WebPage.h"
+#include "followForm.h"
+#include "startForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// When the portal cannot be reached: our own page in both windows, recovery without any input once the
+// portal is back, the retry button at once, the portal's own error pages left alone, and the progress
+// line while the game page loads.
+class TestRecovery : public QObject
+{
+    Q_OBJECT
+    QString base;
+    std::unique_ptr<TstartWin> launcher;
+    std::unique_ptr<TsetupWin> settings;
+    QTemporaryDir served;
+
+    // A port nobody listens on yet.
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        return probe.serverPort();
+    }
+    // A small web server for `served` on `port`, started and ended by this test.
+    std::unique_ptr<QProcess> startServer(quint16 port)
+    {
+        auto server = std::make_unique<QProcess>();
+        server->start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"),
+                                                   QString::number(port), QStringLiteral("--bind"),
+                                                   QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
+                                                   served.path()});
+        server->waitForStarted();
+        return server;
+    }
+    static void stopServer(std::unique_ptr<QProcess> &server)
+    {
+        server->terminate();
+        if (!server->waitForFinished(10000)) {
+            server->kill();
+            server->waitForFinished(10000);
+        }
+    }
+    static bool showsOurPage(QWebEngineView *view)
+    {
+        return RunPageScriptAndWait(view, QStringLiteral("document.getElementById('title') ? "
+                                                         "document.getElementById('title').textContent : ''"),
+                                    2000)
+                   .toString()
+            == QStringLiteral("无法连接到服务器");
+    }
+    static bool showsServedPage(QWebEngineView *view)
+    {
+        return RunPageScriptAndWait(view, QStringLiteral("!!document.getElementById('served')"), 2000).toBool();
+    }
+    static TLoadRecovery *recoveryOf(QWebEngineView *view)
+    {
+        return static_cast<TWebPage *>(view->page())->recovery();
+    }
+    static void shot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("ZORVEK_SHOTS");
+        if (!folder.isEmpty() && QDir().mkpath(folder))
+            QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                         folder + QLatin1Char('/') + name + QStringLiteral(".png")});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+        QFile page(served.filePath(QStringLiteral("index.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<!DOCTYPE html><meta charset=\"utf-8\"><body style=\"background:#203040\">"
+                   "<h1 id=\"served\">back</h1></body>");
+        page.close();
+        launcher = std::make_unique<TstartWin>();
+        settings = std::make_unique<TsetupWin>();
+        launcher->show();
+        QTRY_VERIFY_WITH_TIMEOUT(followWin && followWin->startWeb, 30000);
+    }
+
+    void cleanupTestCase()
+    {
+        CloseGameWindowAnsweringOk();
+        settings.reset();
+        launcher.reset();
+    }
+
+    // The launcher's page area shows our page while the portal is down and the portal's page as soon as
+    // it is up again, with no input.
+    void launcherRecoversByItself()
+    {
+        const quint16 port = freePort();
+        const QUrl address(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        QWebEngineView *view = followWin->startWeb;
+        view->load(address);
+        QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
+        QTRY_VERIFY(followWin->Panel1->isVisible());
+        QCOMPARE(recoveryOf(view)->failedAddress(), address);
+        shot(QStringLiteral("offline-launcher"));
+
+        auto server = startServer(port);
+        // The next tries come at most 30 s apart; the first ones much sooner.
+        QTRY_VERIFY_WITH_TIMEOUT(showsServedPage(view), 20000);
+        QVERIFY(!recoveryOf(view)->isShowingOurPage());
+        stopServer(server);
+        view->load(QUrl(base + QStringLiteral("/ztweb/launcher/")));
+    }
+
+    // In the game window the retry button tries at once, long before the next scheduled try.
+    void gameRetriesAtOnce()
+    {
+        const quint16 port = freePort();
+        OpenGameWindow(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        QVERIFY(gameWin);
+        QWebEngineView *view = gameWin->GameWebView();
+        QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
+        // Fail twice more, so that the next scheduled try is far off.
+        recoveryOf(view)->retryNow();
+        QTRY_VERIFY_WITH_TIMEOUT(recoveryOf(view)->nextDelayMs() >= 8000 && showsOurPage(view), 15000);
+        shot(QStringLiteral("offline-game"));
+
+        auto server = startServer(port);
+        QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(QStringLiteral("python3"),
+                                                   {QStringLiteral("-c"),
+                                                    QStringLiteral("import urllib.request;urllib.request.urlopen("
+                                                                   "'http://127.0.0.1:%1/')")
+                                                        .arg(port)})
+                                     == 0,
+                                 10000);
+        RunPageScriptAndWait(view, QStringLiteral("document.getElementById('retry').click(); 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(showsServedPage(view), 3000);
+        stopServer(server);
+        CloseGameWindowAnsweringOk();
+    }
+
+    // An HTTP error status is the portal's own page, shown as it comes.
+    void httpErrorIsThePortals()
+    {
+        OpenGameWindow(base + QStringLiteral("/test/status?code=500"));
+        QWebEngineView *view = gameWin->GameWebView();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            RunPageScriptAndWait(view, QStringLiteral("!!document.getElementById('status-500')"), 2000).toBool(),
+            15000);
+        QVERIFY(!recoveryOf(view)->isShowingOurPage());
+        CloseGameWindowAnsweringOk();
+    }
+
+    // The gold line runs along the title bar's bottom edge while the game page loads, and goes with it.
+    void progressLineWhileLoading()
+    {
+        OpenGameWindow(base + QStringLiteral("/test/slow?seconds=4"));
+        auto *line = gameWin->findChild<TProgressLine *>(QStringLiteral("ProgressLine"));
+        QVERIFY(line);
+        QTRY_VERIFY_WITH_TIMEOUT(line->isVisible() && line->percent() > 0 && line->percent() < 100, 10000);
+        shot(QStringLiteral("progress-line"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("!!document.getElementById('done')"), 2000)
+                .toBool(),
+            20000);
+        QTRY_VERIFY(!line->isVisible());
+        CloseGameWindowAnsweringOk();
+    }
+};
+
+QTEST_MAIN(TestRecovery)
+#include "tst_recovery.moc"
