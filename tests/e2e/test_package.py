@@ -129,7 +129,8 @@ class PackageContents(unittest.TestCase):
             with self.subTest(args[0]):
                 code, out = checked(*args)
                 self.assertEqual(code, 0, out)
-                self.assertNotRegex(out, r"(?m)^(E|W|error|warning)\b", out)
+                # Warnings as well: appstreamcli's "W: ", desktop-file-validate's ": warning: ".
+                self.assertNotRegex(out, r"(?m)^[EW]: |: (error|warning): ", out)
 
     def test_file_list(self):
         files = {}
@@ -176,9 +177,10 @@ class PackageContents(unittest.TestCase):
         code, out = checked("apt-get", "install", "--simulate", "--no-install-recommends", self.deb)
         self.assertEqual(code, 0, out)
         self.assertIn("Inst zorvek ", out)
-        for name in ("fcitx5-frontend-qt6", "ibus"):
-            policy = run("apt-cache", "policy", name)
-            self.assertRegex(policy, r"Candidate: [^(]", name)
+        # The recommended frontends exist, where apt has package lists to say so.
+        if glob.glob("/var/lib/apt/lists/*_Packages*"):
+            for name in ("fcitx5-frontend-qt6", "ibus"):
+                self.assertRegex(run("apt-cache", "policy", name), r"Candidate: [^(]", name)
 
 
 # Syscalls that change the file system; with a path under /opt they are an attempt to write it.
