@@ -1,5 +1,8 @@
 #include "ErrorBox.h"
+#include "GameForm.h"
+#include "LaunchProfile.h"
 #include "SetupForm.h"
+#include "SingleInstance.h"
 #include "Trace.h"
 #include "ZorvekApplication.h"
 #include "startForm.h"
@@ -7,6 +10,18 @@
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
+
+// The window the player has: the game window when there is one, else the launcher.
+static void BringRunningWindowForward()
+{
+    if (gameWin && !gameWin->IsClosing()) {
+        gameWin->BringToFront();
+    } else if (startWin) {
+        startWin->showNormal();
+        startWin->raise();
+        startWin->activateWindow();
+    }
+}
 
 int main(int argc, char *argv[])
 {
@@ -23,6 +38,14 @@ int main(int argc, char *argv[])
     // The program takes no arguments; only the first (its name) reaches Qt.
     int qtArgc = argc > 0 ? 1 : 0;
     ZorvekApplication app(qtArgc, argv);
+
+    // A second start (a double click on the shortcut) brings the running copy forward and ends, before it
+    // shows anything or opens the browser profile the running copy uses.
+    const LaunchProfile profile;
+    SingleInstance instance(QStringLiteral("zorvek-") + profile.DisplayName);
+    if (!instance.claim())
+        return 0;
+    QObject::connect(&instance, &SingleInstance::raiseRequested, [] { BringRunningWindowForward(); });
 
     std::unique_ptr<TstartWin> launcher;
     std::unique_ptr<TsetupWin> settings;

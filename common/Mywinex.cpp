@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <cstdio>
 #include <memory>
 
 static const LaunchProfile Profile;
@@ -150,31 +151,58 @@ QString ReadRegString(const QString &keyPath, const QString &valueName, const QS
 }
 
 #ifndef Q_OS_WIN
+// A save on Linux: the file is copied beside itself, the copy checked and changed, given a modification
+// time later than the file it replaces, and renamed over it. Saves take turns under a lock of their own.
+//
 // QSettings finds most faults of a file only while it parses the file's keys, and reports them only to the
-// object that parsed them first in the process (later ones get the cached keys without the error): a
-// private copy is parsed afresh, every key. The copy lies beside the file, in the folder the save writes
-// to anyway, so that a full or read-only temporary folder does not fail the save.
-static bool IniFileParses(const QString &path)
+// object that parsed them first in the process: the private copy is parsed afresh, every key. The copy
+// lies in the folder the save writes to anyway, so that a full or read-only temporary folder does not
+// matter.
+//
+// QSettings in every process tells a changed file by its size and modification time (milliseconds); a
+// save of the same size within one tick of the file system's clock would look unchanged to them, and they
+// would go on reading the value it replaced. The copy gets its time before anyone can see it.
+static void SaveThroughCopy(const QFileInfo &file, const QString &valueName, const QString &value)
 {
-    QFile source(path);
-    QTemporaryFile copy(path + QStringLiteral(".check-XXXXXX"));
-    if (!source.open(QIODevice::ReadOnly) || !copy.open())
-        return false;
-    const QByteArray content = source.readAll();
-    if (copy.write(content) != content.size() || !copy.flush())
-        return false;
-    const QSettings probe(copy.fileName(), QSettings::IniFormat);
-    probe.allKeys();
-    return probe.status() == QSettings::NoError;
-}
+    const QString path = file.absoluteFilePath();
+    const QString failed = QStringLiteral("Failed to set data for '%1'").arg(valueName);
+    QLockFile turn(path + QStringLiteral(".turn"));
+    turn.tryLock(5000); // a save that cannot wait goes ahead; only the time order is at stake
 
-// Moves the file's modification time past `replaced` where the clock had not moved on.
-static void KeepNewerThan(const QString &path, const QDateTime &replaced)
-{
-    QFile saved(path);
-    if (QFileInfo(path).lastModified() > replaced || !saved.open(QIODevice::ReadOnly))
-        return;
-    saved.setFileTime(replaced.addMSecs(1), QFileDevice::FileModificationTime);
+    QTemporaryFile copy(path + QStringLiteral(".save-XXXXXX"));
+    if (!copy.open())
+        throw ERegistryException(failed);
+    QDateTime replaced;
+    if (file.exists()) {
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly))
+            throw ERegistryException(failed);
+        const QByteArray content = source.readAll();
+        if (copy.write(content) != content.size() || !copy.flush())
+            throw ERegistryException(failed);
+        copy.setPermissions(source.permissions());
+        replaced = QFileInfo(path).lastModified();
+    }
+    copy.close();
+    {
+        QSettings settings(copy.fileName(), QSettings::IniFormat);
+        settings.allKeys();
+        // A file we cannot parse is kept as it is rather than rewritten from what little was read of it.
+        if (settings.status() != QSettings::NoError)
+            throw ERegistryException(failed);
+        settings.setValue(valueName, value);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            throw ERegistryException(failed);
+    }
+    if (replaced.isValid() && QFileInfo(copy.fileName()).lastModified() <= replaced) {
+        QFile saved(copy.fileName());
+        if (!saved.open(QIODevice::ReadOnly) || !saved.setFileTime(replaced.addMSecs(1), QFileDevice::FileModificationTime))
+            throw ERegistryException(failed);
+    }
+    if (::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        throw ERegistryException(failed);
+    copy.setAutoRemove(false); // it is the file now
 }
 #endif
 
@@ -184,27 +212,13 @@ void WriteRegString(const QString &keyPath, const QString &valueName, const QStr
     const QFileInfo file(RegistryKeyFile(keyPath, configRoot));
     if (!QDir().mkpath(file.absolutePath()) || !QFileInfo(file.absolutePath()).isDir())
         throw ERegistryException(QStringLiteral("Failed to create key %1").arg(keyPath));
-    // A file we cannot parse is kept as it is rather than rewritten from what little was read of it.
-    if (file.exists() && !IniFileParses(file.absoluteFilePath()))
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(valueName));
-#endif
-#ifndef Q_OS_WIN
-    // Saves take turns, so that each can leave the file newer than the one it replaced (see below).
-    QLockFile turn(file.absoluteFilePath() + QStringLiteral(".turn"));
-    const bool ordered = turn.tryLock(5000);
-    const QDateTime replaced = QFileInfo(file.absoluteFilePath()).lastModified();
-#endif
+    SaveThroughCopy(file, valueName, value);
+#else
     const auto settings = OpenKey(keyPath, configRoot);
     settings->setValue(valueName, value);
-    settings->sync(); // QSettings writes through a temporary file renamed into place, under a lock
+    settings->sync();
     if (settings->status() != QSettings::NoError)
         throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(valueName));
-#ifndef Q_OS_WIN
-    // QSettings in other processes tells a changed file by its size and modification time (milliseconds).
-    // A save of the same size within one tick of the file system's clock would look unchanged to them, and
-    // they would go on reading the value it replaced.
-    if (ordered && replaced.isValid())
-        KeepNewerThan(file.absoluteFilePath(), replaced);
 #endif
 }
 

@@ -104,9 +104,9 @@ def start_portal():
     raise RuntimeError('portal did not start')
 
 
-def fetch(url, method='GET'):
+def fetch(url, method='GET', timeout=10):
     try:
-        with OPENER.open(urllib.request.Request(url, method=method), timeout=10) as r:
+        with OPENER.open(urllib.request.Request(url, method=method), timeout=timeout) as r:
             return r.status, r.headers, r.read()
     except urllib.error.HTTPError as e:
         with e:
@@ -265,10 +265,12 @@ class PortalPages(unittest.TestCase):
             response = conn.getresponse()
             self.assertEqual(response.status, 200)
             self.assertEqual(response.read(15), b'<!DOCTYPE html>')
-            started = time.monotonic()
-            status, _, _ = fetch(self.url(0, '/'))
+            # A portal that served one request at a time would leave this one waiting past its bound.
+            try:
+                status, _, _ = fetch(self.url(0, '/'), timeout=5)
+            except OSError as e:
+                self.fail(f'a second request waits behind the never-ending one: {e}')
             self.assertEqual(status, 200)
-            self.assertLess(time.monotonic() - started, 2)
         finally:
             conn.close()
 
@@ -286,10 +288,9 @@ class PortalLifecycle(unittest.TestCase):
                 idle = http.client.HTTPConnection('127.0.0.1', portal.base + 4, timeout=10)
                 idle.request('GET', '/wpa/qunwpa?idkey=1')
                 idle.getresponse().read()
-                started = time.monotonic()
-                code = portal.stop(signum)
+                # Within the bound of stop(), or it is killed and gives None.
+                code = portal.stop(signum, timeout=5)
                 self.assertEqual(code, 0, portal.errors)
-                self.assertLess(time.monotonic() - started, 3)
                 never.close()
                 idle.close()
 

@@ -6,6 +6,9 @@
 #include "GlobalHotKey.h"
 #include "LaunchProfile.h"
 #include "PageScript.h"
+#include "PageView.h"
+#include "ProgressLine.h"
+#include "Downloads.h"
 #include "Mywinex.h"
 #include "SetupForm.h"
 #include "ShortCut.h"
@@ -20,6 +23,9 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QShortcut>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineProfile>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -136,6 +142,7 @@ void TgameWin::CreateControls()
 
     CreateTitlebarButtons();
     CreatePage();
+    CreateKeys();
 
     // The form's cursor shows the edge zones; the controls keep the ordinary one.
     for (QWidget *child : {static_cast<QWidget *>(TitlebarLeft), static_cast<QWidget *>(TitlebarMid),
@@ -219,16 +226,114 @@ void TgameWin::CreatePage()
     GameWebFrame->setObjectName(QStringLiteral("GameWebFrame"));
     GameWebFrame->setGeometry(48, 200, 771, 347);
 
-    GameWeb = new QWebEngineView(GameWebFrame);
+    GameWeb = new TPageView(GameWebFrame);
     GameWeb->setObjectName(QStringLiteral("GameWeb"));
     GameWeb->setGeometry(40, 32, 300, 150);
-    auto *page = new TWebPage(SharedWebProfile(), GameWeb);
+    auto *page = new TWebPage(TWebPage::Role::Game, SharedWebProfile(), GameWeb);
     InstallStyleSheetShim(page);
-    GameWeb->setPage(page);
+    GameWeb->setWebPage(page);
 
     connect(page, &QWebEnginePage::loadFinished, this, &TgameWin::GameWebDocumentComplete);
     connect(page, &QWebEnginePage::newWindowRequested, this, &TgameWin::GameWebNewWindow3);
+    connect(page, &QWebEnginePage::fullScreenRequested, this, &TgameWin::GameWebFullScreen);
+    // The page's window.close() asks the same question as the close button.
+    connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close, Qt::QueuedConnection);
+
+    // The title bar's bottom edge shows the page loading and the downloads.
+    FProgress = new TProgressLine(this);
+    FProgress->setObjectName(QStringLiteral("ProgressLine"));
+    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        FLoadPercent = 0;
+        ShowProgress();
+    });
+    connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        if (FLoadPercent == -2)
+            return;
+        FLoadPercent = percent;
+        ShowProgress();
+    });
+    connect(page, &QWebEnginePage::loadFinished, this, [this] {
+        FLoadPercent = -2;
+        ShowProgress();
+    });
+    if (auto *downloads = SharedWebProfile()->findChild<TDownloads *>()) {
+        connect(downloads, &TDownloads::progress, this, [this](const QString &, int percent) {
+            FDownloadPercent = percent;
+            ShowProgress();
+        });
+        connect(downloads, &TDownloads::finished, this, [this] {
+            FDownloadPercent = -2;
+            ShowProgress();
+        });
+    }
     GameWeb->setFocus();
+}
+
+void TgameWin::ShowProgress()
+{
+    const int percent = FLoadPercent != -2 ? FLoadPercent : FDownloadPercent;
+    if (percent == -2)
+        FProgress->done();
+    else
+        FProgress->setPercent(percent);
+}
+
+QWebEngineView *TgameWin::GameWebView() const
+{
+    return GameWeb;
+}
+
+void TgameWin::CreateKeys()
+{
+    auto *fullScreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(fullScreen, &QShortcut::activated, this, &TgameWin::ToggleFullScreen);
+    // Esc belongs to the page except in full screen.
+    FLeaveFullScreen = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    FLeaveFullScreen->setEnabled(false);
+    connect(FLeaveFullScreen, &QShortcut::activated, this, &TgameWin::ToggleFullScreen);
+}
+
+void TgameWin::ToggleFullScreen()
+{
+    if (!FFullScreen.isActive()) {
+        FFullScreen.enter(this);
+    } else if (FPageFullScreen) {
+        // The page leaves its element's full screen and then asks us to leave (GameWebFullScreen).
+        GameWeb->page()->triggerAction(QWebEnginePage::ExitFullScreen);
+        return;
+    } else {
+        FFullScreen.leave(this);
+    }
+    FLeaveFullScreen->setEnabled(FFullScreen.isActive());
+    UpdateMaxRestore();
+    ArrangeControls();
+}
+
+void TgameWin::GameWebFullScreen(QWebEngineFullScreenRequest request)
+{
+    request.accept();
+    FPageFullScreen = request.toggleOn();
+    if (request.toggleOn())
+        FFullScreen.enter(this);
+    else
+        FFullScreen.leave(this);
+    FLeaveFullScreen->setEnabled(FFullScreen.isActive());
+    UpdateMaxRestore();
+    ArrangeControls();
+}
+
+// Hidden by the boss key, the Hide button or the tray icon, the game is silent; a minimised one plays on.
+void TgameWin::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        GameWeb->page()->setAudioMuted(true);
+}
+
+void TgameWin::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    GameWeb->page()->setAudioMuted(false);
 }
 
 void TgameWin::FormCreate()
@@ -323,6 +428,14 @@ GameLayout TgameWin::ComputeLayout(QSize size, int inset, QSize leftSize, int mi
 
 void TgameWin::ArrangeControls()
 {
+    // In full screen the page has the whole screen; the title bar waits below it.
+    if (FFullScreen.isActive()) {
+        GameWebFrame->setGeometry(rect());
+        GameWeb->setGeometry(GameWebFrame->rect());
+        FProgress->setGeometry(0, 0, width(), 2);
+        FProgress->raise();
+        return;
+    }
     const GameLayout layout
         = ComputeLayout(size(), FBorderInset, TitlebarLeft->size(), TitlebarMid->height(), TitlebarRight->size());
     TitlebarLeft->setGeometry(layout.TitlebarLeft);
@@ -330,19 +443,22 @@ void TgameWin::ArrangeControls()
     TitlebarRight->setGeometry(layout.TitlebarRight);
     GameWebFrame->setGeometry(layout.GameWebFrame);
     GameWeb->setGeometry(layout.GameWeb);
+    FProgress->setGeometry(layout.GameWebFrame.x(), layout.GameWebFrame.y() - 1, layout.GameWebFrame.width(), 2);
+    FProgress->raise();
 }
 
 void TgameWin::UpdateMaxRestore()
 {
     const bool maximised = isMaximized();
-    FBorderInset = maximised ? 0 : 2;
+    FBorderInset = maximised || FFullScreen.isActive() ? 0 : 2;
     ButtonMax->setVisible(!maximised);
     ButtonRestore->setVisible(maximised);
 }
 
 void TgameWin::FormResize()
 {
-    FitToWorkArea(this);
+    if (!FFullScreen.isActive())
+        FitToWorkArea(this);
     UpdateMaxRestore();
     ArrangeControls();
     update();
@@ -601,7 +717,7 @@ void TgameWin::ButtonCloseClick()
 
 void TgameWin::ButtonRefrushClick()
 {
-    GameWeb->reload();
+    GameWeb->triggerPageAction(QWebEnginePage::Reload);
 }
 
 void TgameWin::ButtonSiteClick()

@@ -4,11 +4,17 @@
 #include <QRect>
 #include <QWidget>
 
+#include "FullScreen.h"
+
 class ExImage;
 class GlobalHotKey;
 class ExImageButton;
+class QShortcut;
+class QWebEngineFullScreenRequest;
 class QWebEngineNewWindowRequest;
 class QWebEngineView;
+class TPageView;
+class TProgressLine;
 
 // Where ArrangeControls puts the title bar pieces, the page frame and the page (inside the frame).
 struct GameLayout
@@ -43,7 +49,9 @@ public:
     bool RegisterBossKey(const QString &shortCutText);
     void UnregisterBossKey();
     quint32 HotKeyAtom() const { return FHotKeyAtom; }
-    QWebEngineView *GameWebView() const { return GameWeb; }
+    QWebEngineView *GameWebView() const;
+    bool IsFullScreen() const { return FFullScreen.isActive(); }
+    void ToggleFullScreen();
     int BorderInset() const { return FBorderInset; }
     int ResizeZone() const { return FResizeZone; }
 
@@ -63,6 +71,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     enum class Drag { None, MovePending, ResizePending, ManualMove, ManualResize };
@@ -102,6 +112,9 @@ private:
     void btn2Click();
     void btn3Click();
 
+    void CreateKeys();
+    void GameWebFullScreen(QWebEngineFullScreenRequest request);
+    void ShowProgress();
     void GameWebDocumentComplete();
     void GameWebNewWindow3(QWebEngineNewWindowRequest &request);
     void InjectPageScript();
@@ -139,7 +152,13 @@ private:
     ExImageButton *btn1 = nullptr;
     ExImageButton *ButtonRefrush = nullptr;
     QWidget *GameWebFrame = nullptr;
-    QWebEngineView *GameWeb = nullptr;
+    TPageView *GameWeb = nullptr;
+    TProgressLine *FProgress = nullptr;
+    QShortcut *FLeaveFullScreen = nullptr;
+    TFullScreen FFullScreen;
+    bool FPageFullScreen = false; // an element of the page has the screen
+    int FLoadPercent = -2; // -2 while no load runs
+    int FDownloadPercent = -2; // -2 while no download runs
 };
 
 extern QPointer<TgameWin> gameWin;

@@ -2,22 +2,36 @@
 
 #include <QWebEnginePage>
 
-// A page of ours: follows only the addresses the engine shows itself (any other would go to the desktop,
-// where a custom scheme can start a local program), and comes back once by itself when its page process
-// dies.
+// A page of ours, the launcher's or the game's. It follows only the addresses the engine shows itself
+// (any other would go to the desktop, where a custom scheme can start a local program), comes back once
+// by itself when its page process dies, asks for sign-ins and shows the page's dialogs over its own window,
+// and refuses what a game portal never needs (location, camera, notifications and the like).
 class TWebPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
-    explicit TWebPage(QWebEngineProfile *profile, QObject *parent = nullptr);
+    enum class Role { Launcher, Game };
+
+    TWebPage(Role role, QWebEngineProfile *profile, QObject *parent = nullptr);
+
+    Role role() const { return FRole; }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     // What a page adds to the engine-address rule; the default follows every engine address.
     virtual bool acceptEngineNavigation(const QUrl &url, NavigationType type, bool isMainFrame);
 
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                          QString *result) override;
+
 private:
     void RenderProcessGone(RenderProcessTerminationStatus status);
+    void SignIn(const QUrl &requestUrl, QAuthenticator *authenticator, const QString &host);
+    QWidget *OwnerWindow() const;
+    QString Caption() const;
 
+    Role FRole;
     bool FReloadAfterCrash = true; // one automatic reload per page that came up
 };

@@ -1,5 +1,7 @@
 #include "WebProfile.h"
 
+#include "Downloads.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
@@ -29,6 +31,7 @@ QWebEngineProfile *SharedWebProfile()
     // A page asks for new windows only from a click, one per click: a page that asks by itself (a storm of
     // window.open calls at load) would hand the desktop's browser a window for each and stall while it does.
     profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    new TDownloads(profile);
     return profile;
 }
 

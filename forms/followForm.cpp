@@ -1,6 +1,9 @@
 #include "followForm.h"
 
+#include "Downloads.h"
 #include "GameForm.h"
+#include "PageView.h"
+#include "startForm.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "Trace.h"
@@ -12,6 +15,7 @@
 #include <QOpenGLWidget>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 QPointer<TfollowWin> followWin;
@@ -36,6 +40,11 @@ static void HandOver(const QString &address)
         OpenGameWindow(address);
         TraceGameWindow();
     });
+}
+
+TLauncherPage::TLauncherPage(QObject *parent)
+    : TWebPage(Role::Launcher, SharedWebProfile(), parent)
+{
 }
 
 bool TLauncherPage::acceptEngineNavigation(const QUrl &url, NavigationType, bool)
@@ -78,12 +87,17 @@ void TfollowWin::CreateBrowser()
     if (startWeb)
         return;
     // Wider and taller than the panel, which clips its edges.
-    startWeb = new QWebEngineView(Panel1);
+    startWeb = new TPageView(Panel1);
     startWeb->setObjectName(QStringLiteral("startWeb"));
     startWeb->setGeometry(-3, -2, 677, 478);
     startWeb->setContextMenuPolicy(Qt::NoContextMenu);
-    auto *page = new TLauncherPage(SharedWebProfile(), startWeb);
-    startWeb->setPage(page);
+    auto *page = new TLauncherPage(startWeb);
+    startWeb->setWebPage(page);
+    if (auto *downloads = SharedWebProfile()->findChild<TDownloads *>())
+        connect(downloads, &TDownloads::finished, parentWidget(), [](const QString &path, bool ok) {
+            if (startWin)
+                startWin->DownloadFinished(path, ok);
+        });
     connect(page, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest &request) { startWebNewWindow3(request); });
     connect(page, &QWebEnginePage::loadFinished, this, [this] { startWebNavigateComplete2(); });

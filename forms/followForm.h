@@ -1,19 +1,20 @@
 #pragma once
 
+#include "PageView.h"
 #include "WebPage.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class QWebEngineNewWindowRequest;
-class QWebEngineView;
+
 
 // The launcher page's browser page: decides where the page's navigations and new windows go.
 class TLauncherPage : public TWebPage
 {
     Q_OBJECT
 public:
-    using TWebPage::TWebPage;
+    explicit TLauncherPage(QObject *parent = nullptr);
 
 protected:
     bool acceptEngineNavigation(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -31,7 +32,7 @@ public:
     void CreateBrowser();
 
     QWidget *Panel1 = nullptr;
-    QWebEngineView *startWeb = nullptr;
+    TPageView *startWeb = nullptr;
 
     void startWebBeforeNavigate2(const QString &address, bool &cancel);
     void startWebNewWindow3(QWebEngineNewWindowRequest &request);

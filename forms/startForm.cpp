@@ -12,6 +12,7 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -293,6 +294,16 @@ void TstartWin::ButtonServiceClick()
     ShellOpen(Profile.ServiceUrl);
 }
 
+void TstartWin::DownloadFinished(const QString &path, bool ok)
+{
+    if (!TrayAvailable() || !TrayIcon1->isVisible())
+        return;
+    const QString name = QFileInfo(path).fileName();
+    TrayIcon1->showMessage(QApplication::applicationName(),
+                           ok ? QStringLiteral("已下载：%1").arg(name) : QStringLiteral("下载未完成：%1").arg(name),
+                           ok ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
+}
+
 bool TstartWin::TrayAvailable() const
 {
     return FTrayWatch && FTrayWatch->isAvailable();
@@ -303,8 +314,15 @@ bool TstartWin::TrayAvailable() const
 // stays hidden; the boss key brings it back.
 void TstartWin::TrayAvailabilityChanged(bool available)
 {
-    if (!available && gameWin && !gameWin->isVisible() && TrayIcon1->isVisible())
-        gameWin->showMinimized();
+    if (!available && gameWin && !gameWin->isVisible() && TrayIcon1->isVisible()) {
+        // Window managers map a withdrawn window as normal whatever state it asks for: shown first, then
+        // minimised.
+        gameWin->show();
+        QTimer::singleShot(0, gameWin, [game = QPointer<TgameWin>(gameWin)] {
+            if (game)
+                game->showMinimized();
+        });
+    }
 }
 
 void TstartWin::TrayIcon1Click()

@@ -34,6 +34,8 @@ public:
 
     // Whether the desktop has a tray for TrayIcon1 now.
     bool TrayAvailable() const;
+    // Says through the tray icon that a download is saved, or failed.
+    void DownloadFinished(const QString &path, bool ok);
 
 public Q_SLOTS:
     void TrayIcon1Click();

@@ -1,5 +1,7 @@
+#include "DesktopInput.h"
 #include "ExImageButton.h"
 #include "GameForm.h"
+#include "GameWindowTestHelpers.h"
 #include "Mywinex.h"
 #include "WebProfile.h"
 
@@ -21,6 +23,7 @@
 #include <optional>
 
 // The game window on the test desktop (openbox, tint2) with the demo portal, driven by real X input.
+// Each function brings the window into the state it needs first, so they run alone or in any order.
 class TestGameWin : public QObject
 {
     Q_OBJECT
@@ -32,8 +35,7 @@ class TestGameWin : public QObject
     static void xdo(const QStringList &args) { QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0); }
     static void moveMouse(QPoint global)
     {
-        xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-             QString::number(global.y())});
+        QVERIFY(DesktopInput::movePointer(global));
         QTest::qWait(60);
     }
     static void clickAt(QPoint global, int button = 1, int repeat = 1)
@@ -137,6 +139,48 @@ class TestGameWin : public QObject
 
     void waitForPage() { QTRY_VERIFY_WITH_TIMEOUT(!pageState().isEmpty(), 20000); }
 
+    QString gameAddress() const { return base + QStringLiteral("/ztweb/start.php?server=1"); }
+
+    // A game window, shown, active and maximised on the work area (through its own button, which keeps
+    // the window's idea of its state), with the game page loaded.
+    void maximisedWindow()
+    {
+        if (!gameWin)
+            OpenGameWindow(gameAddress());
+        QVERIFY(gameWin);
+        if (!gameWin->isVisible())
+            gameWin->show();
+        gameWin->raise();
+        gameWin->activateWindow();
+        QTRY_VERIFY(gameWin->isActiveWindow());
+        if (!gameWin->isMaximized()) {
+            clickAt(centreOf(control("ButtonMax")));
+            QTRY_VERIFY(gameWin->isMaximized());
+        }
+        QTRY_COMPARE(gameWin->geometry(), workArea());
+        if (!gameWin->GameWebView()->url().path().endsWith(QStringLiteral("/ztweb/start.php"))) {
+            QSignalSpy loads(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished);
+            gameWin->Navigate(gameAddress());
+            QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
+        }
+        waitForPage();
+    }
+
+    // A new game window, restored with its button: the designed size, centred on the screen.
+    void restoredWindow()
+    {
+        CloseGameWindowAnsweringOk();
+        maximisedWindow();
+        if (QTest::currentTestFailed())
+            return;
+        clickAt(centreOf(control("ButtonRestore")));
+        QTRY_VERIFY(!gameWin->isMaximized());
+        QRect designed(QPoint(), QSize(1219, 700));
+        designed.moveCenter(QGuiApplication::primaryScreen()->geometry().center());
+        QTRY_COMPARE(gameWin->geometry(), designed);
+        QTRY_VERIFY(control<ExImageButton>("ButtonMax")->isVisible());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -161,11 +205,16 @@ private Q_SLOTS:
 
     void opensMaximisedInFrontWithExceptionsMasked()
     {
-        // Some exception unmasked before, to see the window mask them all and give them back at close.
+        CloseGameWindowAnsweringOk();
+        // Some exception unmasked before, to see the window mask them all.
         std::feclearexcept(FE_ALL_EXCEPT);
         feenableexcept(FE_DIVBYZERO);
-        OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
-        QCOMPARE(fegetexcept(), 0);
+        OpenGameWindow(gameAddress());
+        const int traps = fegetexcept();
+        CloseGameWindowAnsweringOk(); // gives the trap back
+        fedisableexcept(FE_ALL_EXCEPT);
+        QCOMPARE(traps, 0);
+        OpenGameWindow(gameAddress());
 
         QVERIFY(gameWin);
         QCOMPARE(gameWin->windowTitle(), QStringLiteral("TamberlyOrrinath"));
@@ -190,7 +239,9 @@ private Q_SLOTS:
 
     void pageHasNoScrollBarsAfterLoadAndRefresh()
     {
-        QVERIFY(gameWin);
+        maximisedWindow();
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE_WITH_TIMEOUT(pageState().value(QStringLiteral("htmlOverflow")).toString(),
                                   QStringLiteral("hidden"), 10000);
         QJsonObject state = pageState();
@@ -216,7 +267,9 @@ private Q_SLOTS:
 
     void enterTabAndArrowsReachThePage()
     {
-        QVERIFY(gameWin);
+        maximisedWindow();
+        if (QTest::currentTestFailed())
+            return;
         runScript(QStringLiteral("window.scrollTo(0, 0)"));
         clickAt(pagePoint(197, 119)); // #chat
         QTRY_COMPARE(pageState().value(QStringLiteral("focused")).toString(), QStringLiteral("chat"));
@@ -239,7 +292,9 @@ private Q_SLOTS:
 
     void newWindowsGoToTheDefaultBrowser()
     {
-        QVERIFY(gameWin);
+        maximisedWindow();
+        if (QTest::currentTestFailed())
+            return;
         clearOpened();
         const int windows = visibleWindows();
         const int views = int(QApplication::allWidgets().size());
@@ -262,7 +317,9 @@ private Q_SLOTS:
     // file:, javascript:, data: and a custom scheme, by every way a page can ask: none reaches the desktop.
     void otherSchemesReachNothing()
     {
-        QVERIFY(gameWin);
+        maximisedWindow();
+        if (QTest::currentTestFailed())
+            return;
         QSignalSpy loads(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished);
         gameWin->Navigate(base + QStringLiteral("/test/schemes"));
         QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
@@ -286,8 +343,7 @@ private Q_SLOTS:
                 runScript(QStringLiteral("window.alert = function () {}"));
                 const QString id = kind + QLatin1Char('-') + name;
                 const QVariant found = runScript(QStringLiteral("!!document.getElementById('%1')").arg(id));
-                if (!found.toBool())
-                    continue;
+                QVERIFY2(found.toBool(), qPrintable(QStringLiteral("no #%1 on the page").arg(id)));
                 const int column = int(kinds.indexOf(kind));
                 const int row = int(names.indexOf(name));
                 clickAt(pagePoint(221 + 160 * column, 150 + 56 * row));
@@ -301,7 +357,9 @@ private Q_SLOTS:
 
     void linkButtonsOpenTheirAddresses()
     {
-        QVERIFY(gameWin);
+        maximisedWindow();
+        if (QTest::currentTestFailed())
+            return;
         const int port = qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").toInt();
         const struct
         {
@@ -330,7 +388,12 @@ private Q_SLOTS:
 
     void restoreGivesTheDesignedSizeWithItsStrip()
     {
-        QVERIFY(gameWin);
+        // A window of its own: the restored geometry is the one it was first shown with, not one left
+        // behind by moves and resizes.
+        CloseGameWindowAnsweringOk();
+        maximisedWindow();
+        if (QTest::currentTestFailed())
+            return;
         clickAt(centreOf(control("ButtonRestore")));
         QTRY_VERIFY(!gameWin->isMaximized());
         QRect designed(QPoint(), QSize(1219, 700));
@@ -357,7 +420,9 @@ private Q_SLOTS:
 
     void edgeStripsShowSizingCursors()
     {
-        QVERIFY(gameWin && !gameWin->isMaximized());
+        restoredWindow();
+        if (QTest::currentTestFailed())
+            return;
         const int w = gameWin->width();
         const int h = gameWin->height();
         const struct
@@ -390,7 +455,9 @@ private Q_SLOTS:
 
     void resizingStopsAtTheMinimum()
     {
-        QVERIFY(gameWin && !gameWin->isMaximized());
+        restoredWindow();
+        if (QTest::currentTestFailed())
+            return;
         const QRect before = gameWin->geometry();
         // Bottom-right corner, dragged far up and left.
         dragFromTo(gameWin->mapToGlobal(QPoint(before.width() - 2, before.height() - 1)),
@@ -415,10 +482,21 @@ private Q_SLOTS:
 
     void titleBarMovesAndDoubleClickToggles()
     {
-        QVERIFY(gameWin && !gameWin->isMaximized());
+        restoredWindow();
+        if (QTest::currentTestFailed())
+            return;
+        // At its smallest, so that the move keeps clear of the screen's edges, where the window manager
+        // holds a window back.
+        gameWin->resize(970, 700);
+        QTRY_COMPARE(gameWin->width(), 970);
         const QPoint start = gameWin->pos();
         dragFromTo(centreOf(control("TitlebarLeft")), centreOf(control("TitlebarLeft")) + QPoint(40, 30));
-        QTRY_VERIFY((gameWin->pos() - (start + QPoint(40, 30))).manhattanLength() <= 2);
+        QTRY_VERIFY2((gameWin->pos() - (start + QPoint(40, 30))).manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("moved from %1,%2 to %3,%4")
+                                    .arg(start.x())
+                                    .arg(start.y())
+                                    .arg(gameWin->x())
+                                    .arg(gameWin->y())));
         const QPoint moved = gameWin->pos();
 
         // The logos neither move nor maximise.
@@ -448,7 +526,9 @@ private Q_SLOTS:
 
     void minimiseAndHide()
     {
-        QVERIFY(gameWin);
+        restoredWindow();
+        if (QTest::currentTestFailed())
+            return;
         clickAt(centreOf(control("ButtonMin")));
         QTRY_VERIFY(gameWin->isMinimized());
         gameWin->showNormal();
@@ -470,7 +550,9 @@ private Q_SLOTS:
 
     void closeAsksAndCancelKeepsAll()
     {
-        QVERIFY(gameWin);
+        maximisedWindow();
+        if (QTest::currentTestFailed())
+            return;
         const QRect before = gameWin->geometry();
         // The window manager's close, Alt+F4 and the close button, each answered with Cancel.
         for (int way = 0; way < 3; ++way) {
@@ -499,7 +581,12 @@ private Q_SLOTS:
 
     void closeOkFreesTheWindowAndGivesTheEnvironmentBack()
     {
+        CloseGameWindowAnsweringOk();
+        std::feclearexcept(FE_ALL_EXCEPT);
+        feenableexcept(FE_DIVBYZERO);
+        OpenGameWindow(gameAddress());
         QVERIFY(gameWin);
+        QTRY_VERIFY(gameWin->isActiveWindow());
         BoxAnswer answer;
         answerQuitBox(answer, QStringLiteral("Return"));
         clickAt(centreOf(control("ButtonClose")));

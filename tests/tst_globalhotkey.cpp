@@ -166,13 +166,14 @@ private Q_SLOTS:
         QVERIFY(!other.isFree(e, CtrlAlt | NumLock));
         m_hotKey->unregisterKey();
         QVERIFY(!m_hotKey->isRegistered());
-        QVERIFY(other.isFree(e, CtrlAlt));
-        QVERIFY(other.isFree(e, CtrlAlt | NumLock));
+        // The ungrab is only flushed, not a round trip: another client sees it a moment later.
+        QTRY_VERIFY_WITH_TIMEOUT(other.isFree(e, CtrlAlt), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(other.isFree(e, CtrlAlt | NumLock), 2000);
         QVERIFY(!fires(QStringLiteral("ctrl+alt+e"), 500));
         // Registering again works, and a new key replaces the old one.
         QVERIFY(m_hotKey->registerKey(KeyE, CtrlAltMods));
         QVERIFY(m_hotKey->registerKey(KeyQ, CtrlAltMods));
-        QVERIFY(other.isFree(e, CtrlAlt));
+        QTRY_VERIFY_WITH_TIMEOUT(other.isFree(e, CtrlAlt), 2000);
         QVERIFY(fires(QStringLiteral("ctrl+alt+q")));
     }
 
@@ -196,9 +197,9 @@ private Q_SLOTS:
         other.ungrab(w, heldModifiers);
         // None of the grabs that were made stays behind.
         OtherClient third;
-        QVERIFY(third.isFree(w, CtrlAlt));
-        QVERIFY(third.isFree(w, CtrlAlt | NumLock));
-        QVERIFY(third.isFree(w, CtrlAlt | XCB_MOD_MASK_LOCK));
+        QTRY_VERIFY_WITH_TIMEOUT(third.isFree(w, CtrlAlt), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(third.isFree(w, CtrlAlt | NumLock), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(third.isFree(w, CtrlAlt | XCB_MOD_MASK_LOCK), 2000);
         QVERIFY(m_hotKey->registerKey(KeyW, CtrlAltMods));
         QVERIFY(fires(QStringLiteral("ctrl+alt+w")));
     }

@@ -31,7 +31,9 @@ class TestRobustnessCycles : public QObject
     std::unique_ptr<TstartWin> launcher;
     std::unique_ptr<TsetupWin> settings;
 
-    // Proportional set size, in KiB, of this process and all its descendants.
+    // Private memory (clean and dirty), in KiB, of this process and all its descendants. Not the
+    // proportional set size: most of that is shared library pages, whose share moves by tens of MB with
+    // whatever else runs on the machine.
     static qint64 treeMemory()
     {
         QMap<qint64, qint64> parentOf;
@@ -62,8 +64,8 @@ class TestRobustnessCycles : public QObject
             if (!rollup.open(QIODevice::ReadOnly))
                 continue;
             for (const QByteArray &line : rollup.readAll().split('\n')) {
-                if (line.startsWith("Pss:"))
-                    total += line.mid(4).trimmed().split(' ').first().toLongLong();
+                if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+                    total += line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLongLong();
             }
         }
         return total;
@@ -162,8 +164,8 @@ private Q_SLOTS:
                 tenth = snapshot();
         }
         const Snapshot last = snapshot();
-        qInfo("process tree PSS after cycle 10: %lld KiB, after cycle %d: %lld KiB (%+.1f %%)", tenth.memory, cycles,
-              last.memory, 100.0 * double(last.memory - tenth.memory) / double(tenth.memory));
+        qInfo("process tree private memory after cycle 10: %lld KiB, after cycle %d: %lld KiB (%+.1f %%)", tenth.memory,
+              cycles, last.memory, 100.0 * double(last.memory - tenth.memory) / double(tenth.memory));
         QCOMPARE(last.widgets, tenth.widgets);
         QCOMPARE(last.topLevels, tenth.topLevels);
         QCOMPARE(last.xWindows, tenth.xWindows);

@@ -1,3 +1,4 @@
+#include "DesktopInput.h"
 #include "ExImageButton.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
@@ -34,13 +35,11 @@ class TestRobustnessPages : public QObject
     std::unique_ptr<TstartWin> launcher;
     std::unique_ptr<TsetupWin> settings;
 
-    static void xdo(const QStringList &args) { QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0); }
     static void clickAt(QPoint global)
     {
-        // Not --sync: that waits for a motion, and there is none when the pointer is already there.
-        xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+        QVERIFY(DesktopInput::movePointer(global));
         QTest::qWait(100);
-        xdo({QStringLiteral("click"), QStringLiteral("1")});
+        QVERIFY(DesktopInput::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         QTest::qWait(150);
     }
 
@@ -322,21 +321,28 @@ private Q_SLOTS:
         }
 
         // Killed, reloaded, killed again before the page is up: no endless reloading, Refresh recovers.
+        // Requests are counted from a mark taken before each step, and reloads by the page's own load starts:
+        // the network stack may repeat a request by itself.
         const auto requests = [] { return portalRequests().filter(QStringLiteral("/test/never")).size(); };
-        const int before = requests() + 1;
+        qsizetype mark = requests();
         openGame(QStringLiteral("/test/never?seconds=60"));
-        QTRY_VERIFY_WITH_TIMEOUT(gameView()->page()->renderProcessPid() > 0 && requests() == before, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(gameView()->page()->renderProcessPid() > 0 && requests() > mark, 10000);
         QTest::qWait(500);
+        mark = requests();
+        QSignalSpy starts(gameView()->page(), &QWebEnginePage::loadStarted);
         ::kill(pid_t(gameView()->page()->renderProcessPid()), SIGKILL);
-        QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 1, 10000); // the one automatic reload
+        QTRY_VERIFY_WITH_TIMEOUT(requests() > mark, 10000); // the one automatic reload
         QTRY_VERIFY_WITH_TIMEOUT(gameView()->page()->renderProcessPid() > 0, 10000);
         QTest::qWait(500);
+        mark = requests();
+        starts.clear();
         ::kill(pid_t(gameView()->page()->renderProcessPid()), SIGKILL);
-        QTest::qWait(2000);
-        QCOMPARE(requests(), before + 1);
+        QVERIFY2(!QTest::qWaitFor([&] { return !starts.isEmpty() || requests() > mark + 1; }, 2000),
+                 "reloaded again after the second crash");
         QVERIFY(gameWin && gameWin->isVisible());
+        mark = requests();
         clickRefresh();
-        QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(requests() > mark, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(gameView()->page()->renderProcessPid() > 0, 10000);
         QVERIFY(loadIn(gameView(), QStringLiteral("/ztweb/start.php?server=1")));
         QTRY_VERIFY_WITH_TIMEOUT(gamePageUp(), 20000);

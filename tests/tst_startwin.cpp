@@ -1,5 +1,6 @@
 #include "ExGdiButton.h"
 #include "LaunchProfile.h"
+#include "PageView.h"
 #include "followForm.h"
 #include "startForm.h"
 

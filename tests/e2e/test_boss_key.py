@@ -2,11 +2,11 @@
 system-wide, toggling the game window with the tray icon."""
 import os
 import subprocess
-import time
 import unittest
 
-from zorvek_e2e import (press_settings_ok, type_boss_key, DesktopTestCase, click, find_windows, geometry, is_viewable, key, root_pixel, run,
-                        screenshot, wait_box, wait_until, wait_window, work_area)
+from zorvek_e2e import (LAUNCHER_SIZE, press_settings_ok, type_boss_key, DesktopTestCase, click, find_windows, geometry,
+                        is_viewable, key, launcher_start_point, run, screenshot, small_windows, stays, wait_box,
+                        wait_launcher_page, wait_title_bar, wait_until, wait_window, window_of_size, work_area)
 
 BASE = int(os.environ.get("ZORVEK_DEMO_BASE_PORT") or 0)
 GRAB = os.environ.get("ZORVEK_XGRABKEY", "")
@@ -28,17 +28,12 @@ def probe(keysym):
 
 class BossKey(DesktopTestCase):
     def tray_visible(self):
-        out = run("xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid), "--name", ".", check=False)
-        return any(geometry(int(w))[2] < 40 for w in out.split())
+        return bool(small_windows(self.app.pid))
 
     def open_game(self, error_box=False):
-        launcher = wait_until(lambda: [w for w in find_windows("TamberlyOrrinath", self.app.pid)
-                                       if geometry(w)[2:] == (1024, 793)], what="launcher")[0]
-        lx, ly, _, _ = geometry(launcher)
-        start = (lx + 312 + 534, ly + 229 + 396)
-        wait_until(lambda: sum(root_pixel(*start)) > 200, what="launcher page", timeout=30)
-        time.sleep(0.5)
-        click(*start)
+        launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", self.app.pid, LAUNCHER_SIZE), what="launcher")
+        wait_launcher_page(launcher)
+        click(*launcher_start_point(launcher))
         title = "TamberlyOrrinath"
         if error_box:
             # The game window reads the setting too: the same error box, and the rest of its set-up (its
@@ -47,8 +42,9 @@ class BossKey(DesktopTestCase):
             key("Return")
             return wait_window("gameWin", self.app.pid)
         wa = work_area()
-        return wait_until(lambda: [w for w in find_windows(title, self.app.pid)
-                                   if geometry(w)[2:] == (wa[2], wa[3])], what="game window", timeout=30)[0]
+        game = wait_until(lambda: window_of_size(title, self.app.pid, wa[2:]), what="game window", timeout=30)
+        wait_title_bar(game)
+        return game
 
     def type_combination(self, game, keys):
         return type_boss_key(self.app.pid, game, keys)
@@ -67,7 +63,6 @@ class BossKey(DesktopTestCase):
     def test_boss_key(self):
         self.app = self.start_app()
         game = self.open_game()
-        time.sleep(1)
 
         setup = self.type_combination(game, "ctrl+alt+q")
         screenshot("boss-settings")
@@ -102,8 +97,8 @@ class BossKey(DesktopTestCase):
         wait_box("Zorvek", self.app.pid)
         screenshot("boss-taken")
         key("Return")
-        time.sleep(0.5)
-        self.assertTrue(is_viewable(setup))
+        wait_until(lambda: not find_windows("Zorvek", self.app.pid), what="message closed")
+        self.assertTrue(stays(lambda: is_viewable(setup), 0.5))
         self.assertEqual(stored(), "Ctrl+Alt+W")
         other.stdin.close()
         other.wait(5)
@@ -116,8 +111,7 @@ class BossKey(DesktopTestCase):
         self.assertEqual(stored(), "Ctrl+Alt+E")
         self.assertEqual(probe("q"), "free")
         key("ctrl+alt+q")
-        time.sleep(0.7)
-        self.assertTrue(is_viewable(game))
+        self.assertTrue(stays(lambda: is_viewable(game), 0.7))
         self.toggles(game, "ctrl+alt+e")
 
         # Cleared: stored empty and released.

@@ -4,12 +4,10 @@ import time
 import unittest
 
 from zorvek_e2e import (DesktopTestCase, click, close_window, find_windows, geometry, is_viewable, key, run,
-                        root_pixel, screenshot, wait_box, wait_until, work_area)
+                        launcher_start_point, screenshot, small_windows, stays, wait_launcher_page, wait_box, wait_until, window_of_size, work_area)
 
 PORTAL_LOG = os.environ.get("ZORVEK_PORTAL_LOG", "")
 BASE = int(os.environ.get("ZORVEK_DEMO_BASE_PORT") or 0)
-PAGE = (312, 229)  # the launcher page's (0, 0) in the launcher
-START = (534, 396)  # the launcher page's start link
 HIDE = (459, 12)  # ButtonHide's centre in the title bar's right piece, which is 550 wide
 
 
@@ -20,33 +18,28 @@ def portal_lines():
 
 class GameWindow(DesktopTestCase):
     def setUp(self):
+        super().setUp()
         self.portal_start = len(portal_lines())
         self.app = self.start_app()
         self.launcher = wait_until(lambda: self.window_of_size(1024, 793), what="launcher")
 
     def window_of_size(self, w, h):
-        for win in find_windows("TamberlyOrrinath", self.app.pid):
-            if geometry(win)[2:] == (w, h):
-                return win
-        return None
+        return window_of_size("TamberlyOrrinath", self.app.pid, (w, h))
 
     def tray_icon(self):
-        out = run("xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid), "--name", ".", check=False)
-        small = [int(w) for w in out.split() if max(geometry(int(w))[2:]) <= 40]
+        small = small_windows(self.app.pid)
         return small[0] if small else None
 
     def click_tray(self):
         x, y, w, h = geometry(wait_until(self.tray_icon, what="tray icon"))
-        click(x + w // 2, y + h // 2)
+        # Further from the last click than the double-click time: each is a click of its own.
         time.sleep(0.5)
+        click(x + w // 2, y + h // 2)
 
     def open_game(self):
         wait_until(lambda: "/ztweb/launcher/" in portal_lines()[self.portal_start:], what="launcher page requested")
-        lx, ly, _, _ = geometry(self.launcher)
-        sx, sy = lx + PAGE[0] + START[0], ly + PAGE[1] + START[1]
-        wait_until(lambda: sum(root_pixel(sx, sy)) > 200, what="launcher page shown", timeout=30)
-        time.sleep(0.5)
-        click(sx, sy)
+        wait_launcher_page(self.launcher)
+        click(*launcher_start_point(self.launcher))
         wa = work_area()
         return wait_until(lambda: self.window_of_size(wa[2], wa[3]), what="game window on the work area", timeout=30)
 
@@ -54,7 +47,6 @@ class GameWindow(DesktopTestCase):
         game = self.open_game()
         self.assertEqual(geometry(game)[:2], work_area()[:2])
         wait_until(lambda: not is_viewable(self.launcher), what="launcher hidden")
-        time.sleep(1.5)
         screenshot("game-1-open")
 
         # Hide: only the game window goes; the launcher stays hidden, the tray icon stays.
@@ -73,16 +65,14 @@ class GameWindow(DesktopTestCase):
         self.click_tray()
         wait_until(lambda: is_viewable(game), what="game window back again")
         run("xdotool", "windowactivate", "--sync", str(game), check=False)
-        time.sleep(0.5)
 
         # The window manager's close, answered Cancel: nothing changes.
         close_window(game)
         wait_box("登录器", self.app.pid)
         screenshot("game-3-quit-box")
         key("Escape")
-        time.sleep(0.7)
-        self.assertTrue(is_viewable(game))
-        self.assertFalse(is_viewable(self.launcher))
+        wait_until(lambda: not find_windows("登录器", self.app.pid), what="quit box gone")
+        self.assertTrue(stays(lambda: is_viewable(game) and not is_viewable(self.launcher), 0.7))
 
         # Alt+F4, answered OK: the launcher comes back and the game window is gone.
         run("xdotool", "windowactivate", "--sync", str(game), check=False)
@@ -92,14 +82,11 @@ class GameWindow(DesktopTestCase):
         wait_until(lambda: is_viewable(self.launcher), what="launcher back")
         wa = work_area()
         wait_until(lambda: not self.window_of_size(wa[2], wa[3]), what="game window gone")
-        time.sleep(0.5)
         screenshot("game-4-launcher-back")
 
         # With no game window, the tray icon does nothing.
         self.click_tray()
-        time.sleep(0.5)
-        self.assertIsNone(self.window_of_size(wa[2], wa[3]))
-        self.assertTrue(is_viewable(self.launcher))
+        self.assertTrue(stays(lambda: self.window_of_size(wa[2], wa[3]) is None and is_viewable(self.launcher), 0.5))
         self.assertIsNone(self.app.proc.poll())
 
 

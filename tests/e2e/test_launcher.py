@@ -1,10 +1,9 @@
 """The launcher window on the desktop: its shape, dragging, its buttons and the quit box."""
 import os
-import time
 import unittest
 
-from zorvek_e2e import (wait_box, DesktopTestCase, click, find_windows, geometry, key, run, screenshot, wait_until,
-                        wait_window)
+from zorvek_e2e import (wait_box, DesktopTestCase, click, find_windows, geometry, grab, key, move_pointer, run,
+                        screenshot, settled, wait_until, wait_window)
 
 BG = os.path.join(os.environ.get("ZORVEK_SOURCE_DIR", ""), "res", "images", "bg.png")
 
@@ -14,22 +13,19 @@ def bg_alpha(x, y):
 
 
 def window_under(x, y):
-    run("xdotool", "mousemove", "--sync", str(x), str(y))
+    move_pointer(x, y)
     out = run("xdotool", "getmouselocation", "--shell")
     return int(dict(line.split("=", 1) for line in out.split())["WINDOW"])
 
 
-def opened():
-    with open(os.environ["ZORVEK_OPENED_LOG"]) as f:
-        return f.read().split()
-
-
 class Launcher(DesktopTestCase):
     def setUp(self):
+        super().setUp()
         self.app = self.start_app()
         self.win = wait_window("TamberlyOrrinath", self.app.pid)
         wait_until(lambda: geometry(self.win)[2] == 1024, what="launcher size")
-        time.sleep(0.5)
+        x, y, w, h = geometry(self.win)
+        settled(lambda: grab(x, y, w, h))
 
     def at(self, x, y):
         gx, gy, _, _ = geometry(self.win)
@@ -53,9 +49,10 @@ class Launcher(DesktopTestCase):
         # Dragging a drawn point (the ornament between the link buttons) moves the window.
         self.assertGreater(bg_alpha(650, 200), 0)
         sx, sy = self.at(650, 200)
-        run("xdotool", "mousemove", "--sync", str(sx), str(sy), "mousedown", "1")
+        move_pointer(sx, sy)
+        run("xdotool", "mousedown", "1")
         for step in range(1, 11):
-            run("xdotool", "mousemove", "--sync", str(sx - 8 * step), str(sy - 5 * step))
+            move_pointer(sx - 8 * step, sy - 5 * step)
         run("xdotool", "mouseup", "1")
         # The system move starts with the first motion after the press, so that step may not count.
         wait_until(lambda: abs(geometry(self.win)[0] - (x - 80)) <= 8 and abs(geometry(self.win)[1] - (y - 50)) <= 5,
@@ -64,27 +61,24 @@ class Launcher(DesktopTestCase):
 
     def test_hover_changes_the_picture(self):
         bx, by = self.at(437 + 60, 181 + 23)
-        before = screenshot("launcher-before-hover")
-        click_free = self.at(650, 450)
-        run("xdotool", "mousemove", "--sync", str(click_free[0]), str(click_free[1]))
-        time.sleep(0.3)
-        before = run("import", "-window", "root", "-crop", "123x47+%d+%d" % (bx - 60, by - 23), "txt:-")
-        run("xdotool", "mousemove", "--sync", str(bx), str(by))
-        wait_until(lambda: run("import", "-window", "root", "-crop", "123x47+%d+%d" % (bx - 60, by - 23),
-                               "txt:-") != before, what="hover picture", timeout=5)
+        screenshot("launcher-before-hover")
+        move_pointer(*self.at(650, 450))
+        before = settled(lambda: grab(bx - 60, by - 23, 123, 47))
+        move_pointer(bx, by)
+        wait_until(lambda: grab(bx - 60, by - 23, 123, 47) != before, what="hover picture", timeout=5)
         screenshot("launcher-hover-pay")
 
     def test_link_buttons_open_the_default_browser(self):
         base = os.environ.get("ZORVEK_DEMO_BASE_PORT")
         for (x, y), suffix in (((376, 204), "/"), ((498, 204), "/?chargegame=222"), ((922, 204), "/"),
                                ((798, 204), "/kefu/")):
-            before = len(opened())
+            before = len(self.opened())
             click(*self.at(x, y))
-            wait_until(lambda: len(opened()) > before, what="browser opened", timeout=10)
-            self.assertTrue(opened()[-1].endswith(suffix), opened()[-1])
+            wait_until(lambda: len(self.opened()) > before, what="browser opened", timeout=10)
+            self.assertTrue(self.opened()[-1].endswith(suffix), self.opened()[-1])
         if base:
             b = int(base)
-            self.assertEqual(opened(), ["http://127.0.0.1:%d/" % b, "http://127.0.0.1:%d/?chargegame=222" % (b + 1),
+            self.assertEqual(self.opened(), ["http://127.0.0.1:%d/" % b, "http://127.0.0.1:%d/?chargegame=222" % (b + 1),
                                         "http://127.0.0.1:%d/" % (b + 3), "http://127.0.0.1:%d/kefu/" % (b + 2)])
 
     def test_minimise_and_quit_box(self):
@@ -92,14 +86,14 @@ class Launcher(DesktopTestCase):
         wait_until(lambda: not find_windows("TamberlyOrrinath", self.app.pid), what="minimised", timeout=5)
         run("wmctrl", "-i", "-a", hex(self.win))
         wait_window("TamberlyOrrinath", self.app.pid)
-        time.sleep(0.3)
+        x, y, w, h = geometry(self.win)
+        settled(lambda: grab(x, y, w, h))
 
         click(*self.at(995 + 14, 165 + 10))
         wait_box("登录器", self.app.pid)
         screenshot("launcher-quit-box")
         key("Escape")
         wait_until(lambda: not find_windows("登录器", self.app.pid), what="box gone")
-        time.sleep(0.3)
         self.assertIsNone(self.app.proc.poll())
         click(*self.at(995 + 14, 165 + 10))
         wait_box("登录器", self.app.pid)

@@ -15,7 +15,7 @@ import subprocess
 import tempfile
 import unittest
 
-from zorvek_e2e import find_windows, geometry, root_pixel, run, screenshot, wait_until
+from zorvek_e2e import find_windows, launcher_start_point, root_pixel, run, screenshot, wait_until
 
 BUILD_DIR = os.environ.get("ZORVEK_BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("ZORVEK_SOURCE_DIR", "")
@@ -30,13 +30,11 @@ ENTRY = "usr/share/applications/%s.desktop" % APP_ID
 METAINFO = "usr/share/metainfo/%s.metainfo.xml" % APP_ID
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 NOBODY = 65534
-# The demo launcher page's gold start button, in screen coordinates relative to the launcher window
-# (page origin at 312,229 in the launcher, the button at 534,396 in the page).
-START_BUTTON = (312 + 534, 229 + 396)
 
 
 def is_gold(rgb):
-    """Neither the black before the page nor the white of a page not yet painted."""
+    """The demo page's start link: neither the black before the page nor the white of a page not yet
+    painted."""
     r, g, b = rgb
     return r > 120 and r - b > 60
 
@@ -281,9 +279,8 @@ class InstalledCopy(unittest.TestCase):
                 wait_until(lambda: "zorvek-trace: launcher-page-loaded" in output(), 60, what="page loaded")
                 wait_until(lambda: any(l.startswith("/ztweb/beacon?page=launcher&ev=load")
                                        for l in portal_lines()[portal_start:]), 30, what="page's load beacon")
-                x, y, _, _ = geometry(launcher)
-                wait_until(lambda: is_gold(root_pixel(x + START_BUTTON[0], y + START_BUTTON[1])), 30,
-                           what="launcher page shown")
+                start = launcher_start_point(launcher)
+                wait_until(lambda: is_gold(root_pixel(*start)), 30, what="launcher page shown")
             except AssertionError:
                 screenshot("package-launcher-failed")
                 raise AssertionError("page not shown; program output:\n" + output())

@@ -1,10 +1,9 @@
 """The whole road, driven with real input: launcher, launcher page, game window, back to the launcher."""
 import os
-import time
 import unittest
 
-from zorvek_e2e import (wait_box, DesktopTestCase, click, find_windows, geometry, is_viewable, key, run, screenshot,
-                        wait_until, wait_window, work_area)
+from zorvek_e2e import (wait_box, DesktopTestCase, click, find_windows, geometry, grab, is_viewable, key, move_pointer,
+                        run, screenshot, settled, stays, wait_launcher_page, wait_until, window_of_size, work_area)
 
 PORTAL_LOG = os.environ.get("ZORVEK_PORTAL_LOG", "")
 BASE = int(os.environ.get("ZORVEK_DEMO_BASE_PORT") or 0)
@@ -19,27 +18,19 @@ def portal_lines():
         return [line.split(" ", 2)[2].strip() for line in f if line.startswith(str(BASE) + " ")]
 
 
-def opened():
-    with open(os.environ["ZORVEK_OPENED_LOG"]) as f:
-        return f.read().split()
-
-
 def crop(x, y, w, h):
-    return run("import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "txt:-")
+    return grab(x, y, w, h)
 
 
 class Road(DesktopTestCase):
     def setUp(self):
+        super().setUp()
         self.portal_start = len(portal_lines())
         self.app = self.start_app()
         self.launcher = wait_until(lambda: self.window_of_size(1024, 793), what="launcher")
-        time.sleep(0.3)
 
     def window_of_size(self, w, h):
-        for win in find_windows("TamberlyOrrinath", self.app.pid):
-            if geometry(win)[2:] == (w, h):
-                return win
-        return None
+        return window_of_size("TamberlyOrrinath", self.app.pid, (w, h))
 
     def game_window(self):
         wa = work_area()
@@ -55,9 +46,7 @@ class Road(DesktopTestCase):
     def wait_page_loaded(self):
         wait_until(lambda: "/ztweb/launcher/" in self.new_requests(), what="launcher page requested")
         # The page paints its gold start button where the background is black.
-        sx, sy = self.page_point(START)
-        wait_until(lambda: sum(run_pixel(sx, sy)) > 200, what="launcher page shown", timeout=30)
-        time.sleep(0.5)
+        wait_launcher_page(self.launcher)
 
     def close_game_window(self, game):
         gx, gy, gw, _ = geometry(game)
@@ -72,33 +61,30 @@ class Road(DesktopTestCase):
         self.wait_page_loaded()
         screenshot("road-2-launcher-page")
 
-        for _ in range(2):
-            click(*self.page_point(BUMP))
-            time.sleep(0.2)
         cx, cy = self.page_point(COUNT)
         counter = crop(cx - 60, cy - 12, 120, 24)
+        for _ in range(2):
+            click(*self.page_point(BUMP))
+            counter = settled(lambda: crop(cx - 60, cy - 12, 120, 24), changed_from=counter)
         page_loads = self.new_requests().count("/ztweb/launcher/")
 
         # A right click on the page changes nothing on screen: no menu, nothing reaches the page.
         lx, ly, _, _ = geometry(self.launcher)
-        run("xdotool", "mousemove", "--sync", *map(str, self.page_point((400, 200))))
-        time.sleep(0.5)
-        before = crop(lx, ly, 1024, 793)
+        move_pointer(*self.page_point((400, 200)))
+        before = settled(lambda: crop(lx, ly, 1024, 793))
         run("xdotool", "click", "3")
-        time.sleep(0.7)
-        self.assertEqual(crop(lx, ly, 1024, 793), before)
+        self.assertTrue(stays(lambda: crop(lx, ly, 1024, 793) == before, 1.0), "the right click changed the picture")
 
         click(*self.page_point(START))
         game = wait_until(self.game_window, what="game window maximised on the work area", timeout=30)
         wait_until(lambda: "/ztweb/start.php?server=1" in self.new_requests(), what="game page requested")
         self.assertEqual(geometry(game)[:2], work_area()[:2])
         wait_until(lambda: not is_viewable(self.launcher), what="launcher hidden")
-        time.sleep(1.5)
         screenshot("road-3-game-window")
 
         self.close_game_window(game)
         wait_until(lambda: is_viewable(self.launcher), what="launcher back")
-        time.sleep(0.7)
+        settled(lambda: crop(lx, ly, 1024, 793))
         screenshot("road-4-launcher-back")
         # The page kept its state: not reloaded, the counter as it was.
         self.assertEqual(self.new_requests().count("/ztweb/launcher/"), page_loads)
@@ -106,18 +92,20 @@ class Road(DesktopTestCase):
 
     def test_new_windows(self):
         self.wait_page_loaded()
-        click(*self.page_point(BUMP))
         cx, cy = self.page_point(COUNT)
-        time.sleep(0.3)
         counter = crop(cx - 60, cy - 12, 120, 24)
+        click(*self.page_point(BUMP))
+        counter = settled(lambda: crop(cx - 60, cy - 12, 120, 24), changed_from=counter)
 
+        # Each opens asynchronously: the second click only once the first has landed, for a sure order.
         click(*self.page_point(BLANK))
+        wait_until(lambda: len(self.opened()) >= 1, what="default browser opened")
         click(*self.page_point(POPUP))
-        wait_until(lambda: len(opened()) >= 2, what="default browser opened twice")
-        self.assertEqual(opened(), ["http://127.0.0.1:%d/news/?from=launcher" % (BASE + 2),
-                                    "http://127.0.0.1:%d/?from=popup" % (BASE + 3)])
-        time.sleep(0.5)
-        self.assertEqual(len(find_windows("TamberlyOrrinath", self.app.pid)), 1)  # no window of ours
+        wait_until(lambda: len(self.opened()) >= 2, what="default browser opened twice")
+        self.assertEqual(self.opened(), ["http://127.0.0.1:%d/news/?from=launcher" % (BASE + 2),
+                                         "http://127.0.0.1:%d/?from=popup" % (BASE + 3)])
+        # No window of ours.
+        self.assertTrue(stays(lambda: len(find_windows("TamberlyOrrinath", self.app.pid)) == 1, 0.5))
         # The page stayed where it was: not navigated, not reloaded, its state kept.
         self.assertEqual(self.new_requests().count("/ztweb/launcher/"), 1)
         self.assertEqual(crop(cx - 60, cy - 12, 120, 24), counter)
@@ -126,14 +114,9 @@ class Road(DesktopTestCase):
         click(*self.page_point(START_POPUP))
         game = wait_until(self.game_window, what="game window", timeout=30)
         wait_until(lambda: "/ztweb/start.php?server=2" in self.new_requests(), what="game page requested")
-        self.assertEqual(len(opened()), 2)
+        self.assertEqual(len(self.opened()), 2)
         self.close_game_window(game)
         wait_until(lambda: is_viewable(self.launcher), what="launcher back")
-
-
-def run_pixel(x, y):
-    from zorvek_e2e import root_pixel
-    return root_pixel(x, y)
 
 
 if __name__ == "__main__":

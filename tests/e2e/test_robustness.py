@@ -4,15 +4,18 @@ running, shows at most the message the program has for it, and loses no stored d
 Runs in a private network namespace (as root) with a portal of its own on the build's ports, so that the
 portal can be stopped and started without touching the shared one. Elsewhere the cases that need that
 skip, and the rest use the shared portal."""
+import atexit
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
 import unittest
 
-from zorvek_e2e import (press_settings_ok, type_boss_key, BINARY, App, DesktopTestCase, click, find_windows, geometry, is_viewable, key, root_pixel,
-                        run, screenshot, wait_box, wait_until, wait_window, work_area)
+from zorvek_e2e import (BINARY, LAUNCHER_SIZE, press_settings_ok, type_boss_key, App, DesktopTestCase, click, find_windows,
+                        geometry, is_viewable, key, launcher_start_point, run, screenshot, stays, wait_box,
+                        wait_launcher_page, wait_title_bar, wait_until, window_of_size, work_area)
 
 BASE = int(os.environ.get("ZORVEK_DEMO_BASE_PORT") or 0)
 GRAB = os.environ.get("ZORVEK_XGRABKEY", "")
@@ -20,17 +23,54 @@ ROOT = os.environ.get("ZORVEK_TEST_ROOT", "/tmp")
 CONF_DIR = os.path.join(os.environ.get("XDG_CONFIG_HOME", ""), "Brannick", "Zadudur", "Yelmot")
 CONF = os.path.join(CONF_DIR, "zt.conf")
 PRIVATE_NET = os.environ.get("ZORVEK_PRIVATE_NET") == "1"
-PORTAL_SH = os.path.join(os.environ.get("ZORVEK_SOURCE_DIR", ""), "tests", "env", "portal.sh")
-OWN_PORTAL = os.path.join(ROOT, "portal")
-PORTAL_LOG = os.path.join(OWN_PORTAL, "portal.log") if PRIVATE_NET else os.environ.get("ZORVEK_PORTAL_LOG", "")
+PORTAL = os.path.join(os.environ.get("ZORVEK_SOURCE_DIR", ""), "demo", "portal")
+PORTAL_LOG = os.path.join(ROOT, "portal.log") if PRIVATE_NET else os.environ.get("ZORVEK_PORTAL_LOG", "")
 TITLE = "TamberlyOrrinath"
 CONTROL_MOD1 = "12"
 NOBODY = 65534
 
 
+class OwnPortal:
+    """The portal of the private network namespace: a child of this process, ended on every way out (a
+    case's end, the module's end, SIGTERM from the test's wrapper), so it never outlives the test."""
+
+    def __init__(self):
+        self.proc = None
+
+    def start(self):
+        self.stop()
+        mark = os.path.getsize(PORTAL_LOG) if os.path.exists(PORTAL_LOG) else 0
+        log = open(PORTAL_LOG, "a")
+        self.proc = subprocess.Popen([sys.executable, "-u", PORTAL, "--base-port", str(BASE)], stdout=log,
+                                     stderr=subprocess.STDOUT)
+        log.close()
+
+        def ready():
+            with open(PORTAL_LOG) as f:
+                f.seek(mark)
+                return "portal ready" in f.read() or self.proc.poll() is not None
+        wait_until(ready, 10, what="own portal ready")
+        if self.proc.poll() is not None:
+            raise AssertionError("own portal ended with %s" % self.proc.returncode)
+
+    def stop(self):
+        if self.proc is None:
+            return
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+        self.proc = None
+
+
+OWN_PORTAL = OwnPortal()
+
+
 def portal(command):
-    args = [PORTAL_SH, command, OWN_PORTAL] + ([str(BASE)] if command == "start" else [])
-    subprocess.run(args, check=True, timeout=30)
+    OWN_PORTAL.start() if command == "start" else OWN_PORTAL.stop()
 
 
 def portal_lines():
@@ -63,8 +103,16 @@ class AppAs(App):
                                      stdout=self.log, stderr=subprocess.STDOUT)
 
 
+def on_sigterm(signum, _frame):
+    OWN_PORTAL.stop()
+    signal.signal(signum, signal.SIG_DFL)
+    os.kill(os.getpid(), signum)
+
+
 def setUpModule():
     if PRIVATE_NET:
+        atexit.register(OWN_PORTAL.stop)
+        signal.signal(signal.SIGTERM, on_sigterm)
         portal("start")
 
 
@@ -77,12 +125,7 @@ class Robust(DesktopTestCase):
     """The launcher, its page, the game window and the settings window of one running program."""
 
     def setUp(self):
-        # Each case starts from no settings at all.
-        if os.path.isdir(CONF_DIR):
-            os.chmod(CONF_DIR, 0o755)
-            shutil.rmtree(CONF_DIR)
-        elif os.path.exists(CONF_DIR):
-            os.remove(CONF_DIR)
+        super().setUp()  # no settings at all
 
     def start(self, as_user=None):
         self.app = AppAs(as_user) if as_user is not None else self.start_app()
@@ -91,27 +134,23 @@ class Robust(DesktopTestCase):
         return self.app
 
     def launcher(self):
-        return wait_until(lambda: [w for w in find_windows(TITLE, self.app.pid) if geometry(w)[2:] == (1024, 793)],
-                          what="launcher", timeout=30)[0]
+        return wait_until(lambda: window_of_size(TITLE, self.app.pid, LAUNCHER_SIZE), what="launcher", timeout=30)
 
     def start_point(self):
-        lx, ly, _, _ = geometry(self.launcher())
-        return lx + 312 + 534, ly + 229 + 396
+        return launcher_start_point(self.launcher())
 
     def wait_launcher_page(self):
-        start = self.start_point()
-        wait_until(lambda: sum(root_pixel(*start)) > 200, what="launcher page", timeout=30)
-        time.sleep(0.5)
+        wait_launcher_page(self.launcher())
 
     def game_window(self):
-        wa = work_area()
-        found = [w for w in find_windows(TITLE, self.app.pid) if geometry(w)[2:] == (wa[2], wa[3])]
-        return found[0] if found else None
+        return window_of_size(TITLE, self.app.pid, work_area()[2:])
 
     def open_game(self):
         self.wait_launcher_page()
         click(*self.start_point())
-        return wait_until(self.game_window, what="game window", timeout=30)
+        game = wait_until(self.game_window, what="game window", timeout=30)
+        wait_title_bar(game)
+        return game
 
     def boxes(self):
         """Message boxes of the program: the error box ("Zorvek") and the quit question."""
@@ -140,7 +179,7 @@ class Robust(DesktopTestCase):
             self.assertIn("window id # %s" % hex(above), run("xprop", "-id", str(box), "WM_TRANSIENT_FOR"))
         key("Return")
         wait_until(lambda: not find_windows("Zorvek", self.app.pid), what="error box closed")
-        time.sleep(0.5)
+        self.assertTrue(stays(lambda: not self.boxes(), 0.5), "another box")
         self.assert_no_box()
 
 
@@ -151,7 +190,7 @@ class Settings(Robust):
         write_conf(damaged)
         self.start()
         game = self.open_game()
-        time.sleep(1)
+        self.assertTrue(stays(lambda: not self.boxes(), 1.0), "a box")
         self.assert_no_box()
         # Saving over it would throw it away: the designed write error, and every byte is kept.
         setup = self.choose(game, "ctrl+alt+q")
@@ -213,11 +252,10 @@ class HotKeys(Robust):
         self.assertEqual(other.stdout.readline().strip(), "grabbed")
         self.start()
         game = self.open_game()
-        time.sleep(1)
+        self.assertTrue(stays(lambda: not self.boxes(), 1.0), "a box")
         self.assert_no_box()
         key("ctrl+alt+w")  # goes to the other program
-        time.sleep(0.5)
-        self.assertTrue(is_viewable(game))
+        self.assertTrue(stays(lambda: is_viewable(game), 0.5))
         other.stdin.close()
         other.wait(5)
         self.assertEqual(probe("w"), "free")
@@ -255,7 +293,7 @@ class PortalDown(Robust):
         portal("stop")
         self.start()
         self.launcher()
-        time.sleep(4)
+        self.assertTrue(stays(lambda: not self.boxes(), 4.0), "a box")
         screenshot("robust-portal-down-launcher")
         self.assert_no_box()
         self.app.stop()
@@ -269,7 +307,7 @@ class PortalDown(Robust):
         portal("stop")
         click(*self.start_point())
         game = wait_until(self.game_window, what="game window", timeout=30)
-        time.sleep(2)
+        self.assertTrue(stays(lambda: not self.boxes(), 2.0), "a box")
         screenshot("robust-portal-down-game")
         self.assert_no_box()
 
@@ -277,7 +315,7 @@ class PortalDown(Robust):
         portal("start")
         self.refresh(game)
         wait_until(lambda: "/ztweb/start.php?server=1" in portal_lines(), what="game page requested")
-        time.sleep(1.5)
+        wait_title_bar(game)
         screenshot("robust-portal-back-game")
         self.assertTrue(is_viewable(game))
         self.assert_no_box()

@@ -1,6 +1,7 @@
 """Helpers for driving the real Zorvek executable on the test desktop with real X input."""
 import os
 import re
+import shutil
 import subprocess
 import time
 import unittest
@@ -23,6 +24,32 @@ def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
     raise AssertionError("timed out waiting for " + what)
 
 
+def stays(predicate, seconds, interval=0.1):
+    """True when predicate() holds at every look for `seconds`: for what must not happen."""
+    end = time.monotonic() + seconds
+    while True:
+        if not predicate():
+            return False
+        if time.monotonic() >= end:
+            return True
+        time.sleep(interval)
+
+
+def settled(grab, changed_from=None, timeout=10.0, still=0.3):
+    """grab()'s result once it differs from `changed_from` (when given) and then stays the same for
+    `still` seconds: a picture after a change has been painted to the end."""
+    end = time.monotonic() + timeout
+    last, since = grab(), time.monotonic()
+    while time.monotonic() < end:
+        time.sleep(0.05)
+        now = grab()
+        if now != last:
+            last, since = now, time.monotonic()
+        elif (changed_from is None or now != changed_from) and time.monotonic() - since >= still:
+            return now
+    raise AssertionError("picture did not %s" % ("settle" if changed_from is None else "change and settle"))
+
+
 def find_windows(name=None, pid=None, visible=True):
     """Windows with exactly this title (compared here: xdotool's patterns mishandle non-ASCII)."""
     args = ["xdotool", "search"]
@@ -37,8 +64,28 @@ def find_windows(name=None, pid=None, visible=True):
         if name is not None and run("xdotool", "getwindowname", str(w), check=False).rstrip("\n") != name:
             continue
         # The tray icon's little window carries a title too; it is not one of the program's windows.
-        if min(geometry(w)[2:]) > 40:
+        g = geometry_or_none(w)
+        if g is not None and min(g[2:]) > 40:
             found.append(w)
+    return found
+
+
+def window_of_size(name, pid, size):
+    """The window with this title and size (w, h), or None; one that goes away meanwhile is not there."""
+    for w in find_windows(name, pid):
+        g = geometry_or_none(w)
+        if g is not None and g[2:] == tuple(size):
+            return w
+    return None
+
+
+def small_windows(pid, largest=40):
+    """Visible windows of the process no larger than `largest` either way: its tray icon."""
+    found = []
+    for w in run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".", check=False).split():
+        g = geometry_or_none(int(w))
+        if g is not None and max(g[2:]) <= largest:
+            found.append(int(w))
     return found
 
 
@@ -48,9 +95,20 @@ def wait_window(name, pid=None, timeout=30.0, visible=True):
 
 def geometry(window):
     """Frame-less outer geometry of a window as (x, y, w, h) in root coordinates."""
-    out = run("xdotool", "getwindowgeometry", "--shell", str(window))
-    values = dict(line.split("=", 1) for line in out.split())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+    g = geometry_or_none(window)
+    if g is None:
+        raise AssertionError("window %#x is gone" % window)
+    return g
+
+
+def geometry_or_none(window):
+    """As geometry(), or None for a window that no longer exists (it may go between a search and this)."""
+    out = run("xdotool", "getwindowgeometry", "--shell", str(window), check=False)
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    try:
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+    except (KeyError, ValueError):
+        return None
 
 
 def is_viewable(window):
@@ -76,6 +134,12 @@ def pixel(path, x, y):
     return out.strip()
 
 
+def grab(x, y, w, h):
+    """The screen's pixels in that rectangle, as raw bytes: for comparing pictures."""
+    return subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "rgb:-"],
+                          capture_output=True, check=True, timeout=20).stdout
+
+
 def root_pixel(x, y):
     """The colour on screen at (x, y) as an (r, g, b) tuple."""
     out = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "txt:-"],
@@ -84,10 +148,50 @@ def root_pixel(x, y):
     return tuple(int(v) for v in m.groups())
 
 
-def click(x, y, button=1):
+def pointer():
+    out = run("xdotool", "getmouselocation", "--shell")
+    values = dict(line.split("=", 1) for line in out.split())
+    return int(values["X"]), int(values["Y"])
+
+
+def move_pointer(x, y):
+    """Moves the pointer and waits until the server has it there. xdotool's --sync waits for a motion,
+    which never comes when the pointer is already there (it gives up after about 15 s): skip it then."""
+    if pointer() == (x, y):
+        return
     run("xdotool", "mousemove", "--sync", str(x), str(y))
+
+
+def click(x, y, button=1):
+    move_pointer(x, y)
     time.sleep(0.05)
     run("xdotool", "click", str(button))
+
+
+LAUNCHER_SIZE = (1024, 793)
+LAUNCHER_PAGE = (312, 229)  # where the launcher page's (0, 0) lies in the launcher
+PAGE_START = (534, 396)  # the page's gold start link, in page coordinates (demo/pages/launcher.html)
+
+
+def launcher_start_point(launcher):
+    x, y, _, _ = geometry(launcher)
+    return x + LAUNCHER_PAGE[0] + PAGE_START[0], y + LAUNCHER_PAGE[1] + PAGE_START[1]
+
+
+def wait_launcher_page(launcher, timeout=30.0):
+    """Waits until the launcher shows its page, painted to the end: the start link's gold where the
+    background is black, then a picture that stays."""
+    start = launcher_start_point(launcher)
+    wait_until(lambda: sum(root_pixel(*start)) > 200, what="launcher page shown", timeout=timeout)
+    x, y, w, h = geometry(launcher)
+    settled(lambda: grab(x, y, w, h))
+
+
+def wait_title_bar(window):
+    """Waits until the game window's title bar buttons (its right piece, 550 x 50) are painted and stay;
+    the page below them may move all the time."""
+    x, y, w, _ = geometry(window)
+    settled(lambda: grab(x + w - 550, y, 550, 40))
 
 
 def active_window():
@@ -161,7 +265,52 @@ class App:
         self.log.close()
 
 
+ROOT = os.environ.get("ZORVEK_TEST_ROOT", "")
+HOME = os.environ.get("HOME", "")
+# The test's home as tests/env/isolated.sh made it, before any case ran: each case starts from it.
+HOME_AS_MADE = os.path.join(ROOT, "home-as-made")
+if ROOT and HOME.startswith(ROOT + os.sep) and not os.path.exists(HOME_AS_MADE):
+    shutil.copytree(HOME, HOME_AS_MADE, symlinks=True)
+
+
+def private_opt():
+    """True when /opt is the test's own empty tmpfs (tests/env/isolated.sh, as root)."""
+    with open("/proc/self/mountinfo") as f:
+        return any(line.split()[4] == "/opt" and " zorvek-opt " in line for line in f)
+
+
+def reset_keyboard():
+    state = os.environ.get("ZORVEK_DESKTOP_STATE")
+    if state:
+        run(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "env", "desktop.sh"),
+            "reset-keyboard", state)
+
+
 class DesktopTestCase(unittest.TestCase):
+    """Each case starts from the same state, whatever ran before it: the home as it was made, an empty
+    /opt, an opened-address log of its own, the desktop's keyboard layout with no lock key on."""
+
+    def setUp(self):
+        if ROOT and os.path.isdir(HOME_AS_MADE):
+            # A page process of the last case's program may still be writing its cache as it ends.
+            wait_until(lambda: not shutil.rmtree(HOME, ignore_errors=True) and not os.path.exists(HOME), 10,
+                       what="old home removed")
+            shutil.copytree(HOME_AS_MADE, HOME, symlinks=True)
+        if private_opt():
+            for entry in os.listdir("/opt"):
+                path = os.path.join("/opt", entry)
+                shutil.rmtree(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
+        if ROOT:
+            log = os.path.join(ROOT, "opened-%s.log" % ".".join(self.id().split(".")[-2:]))
+            open(log, "w").close()
+            os.environ["ZORVEK_OPENED_LOG"] = log
+        reset_keyboard()
+
+    def opened(self):
+        """Addresses handed to the desktop's browser during this case, in order."""
+        with open(os.environ["ZORVEK_OPENED_LOG"]) as f:
+            return f.read().split()
+
     def start_app(self, extra_env=None):
         app = App(extra_env)
         self.addCleanup(app.stop)

@@ -1,28 +1,48 @@
 #!/usr/bin/env bash
-# A private X desktop for tests and for running without a display:
-# Xvfb on a free display, openbox as window manager, tint2 as panel (taskbar, tray, work area),
-# picom as compositor when ZORVEK_COMPOSITOR=1.
-#   desktop.sh start STATEDIR   starts it; STATEDIR/display holds ":N", STATEDIR/pids the process ids
-#   desktop.sh stop STATEDIR    ends exactly the processes it started
+# A private X desktop for tests and for running without a display: Xvfb on a display it picks itself,
+# openbox as window manager, tint2 as panel (taskbar, tray, work area), picom as compositor on request.
+#   desktop.sh start STATEDIR [options]   starts it; STATEDIR/display holds ":N", STATEDIR/pids the
+#                                        processes ("pid starttime"), STATEDIR/layout the keyboard layout
+#   desktop.sh stop STATEDIR              ends exactly the processes it started
+#   desktop.sh reset-keyboard STATEDIR    the desktop's own layout again, Caps Lock and Num Lock off
+# Options of start (the defaults give the standard test desktop):
+#   --screens N            N screens joined by Xinerama (1); this Xvfb (21.1) puts every one at 0,0,
+#                          so the heads overlap instead of standing side by side
+#   --size WxH             size of each screen (1280x1024); 2560x2048 with --dpi 192 for scale 2
+#   --dpi N                resolution the X server reports (96)
+#   --panel tint2|none     the panel, which reserves its strip of the work area and holds the tray (tint2)
+#   --layout us|fr|de|...  keyboard layout (us)
+#   --compositor on|off    picom with its xrender backend (off; on when ZORVEK_COMPOSITOR=1)
 set -u
-cmd=${1:?start|stop}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/procs.sh"
+cmd=${1:?start|stop|reset-keyboard}
 state=${2:?state folder}
+shift 2
+
+screens=1 size=1280x1024 dpi=96 panel=tint2 layout=us compositor=off
+[ "${ZORVEK_COMPOSITOR:-0}" = 1 ] && compositor=on
+
+usage() {
+    echo "usage: desktop.sh start STATEDIR [--screens N] [--size WxH] [--dpi N] [--panel tint2|none]" \
+        "[--layout L] [--compositor on|off] | stop STATEDIR | reset-keyboard STATEDIR" >&2
+    exit 2
+}
 
 stop() {
-    [ -f "$state/pids" ] || return 0
-    # Reverse order: compositor and panel before the window manager, the X server last.
-    tac "$state/pids" | while read -r pid; do
-        kill "$pid" 2>/dev/null
-    done
-    for _ in $(seq 50); do
-        alive=0
-        while read -r pid; do kill -0 "$pid" 2>/dev/null && alive=1; done <"$state/pids"
-        [ $alive = 0 ] && break
-        sleep 0.1
-    done
-    while read -r pid; do kill -9 "$pid" 2>/dev/null; done <"$state/pids"
+    [ -f "$state/pids" ] && proc_end_all "$state/pids"
     [ -d "$state/home" ] && rm -rf "$state/home"
-    rm -f "$state/pids" "$state/display"
+    rm -f "$state/pids" "$state/display" "$state/layout"
+}
+
+fail() {
+    echo "desktop.sh: $*" >&2
+    local log
+    for log in "$state"/*.log; do
+        [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+    done
+    stop
+    exit 1
 }
 
 wait_for() { # seconds, command...
@@ -32,45 +52,107 @@ wait_for() { # seconds, command...
     return 1
 }
 
+# The work area as "x y w h", empty when the window manager has not set it.
+work_area() {
+    xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/^_NET_WORKAREA(CARDINAL) = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p'
+}
+root_size() {
+    xdpyinfo 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p'
+}
+# With a panel, the work area is the root less the panel's strip; without, the whole root.
+work_area_ready() {
+    local area root
+    area=$(work_area)
+    root=$(root_size)
+    [ -n "$area" ] && [ -n "$root" ] || return 1
+    set -- $area $root
+    if [ "$panel" = none ]; then
+        [ "$1 $2 $3 $4" = "0 0 $5 $6" ]
+    else
+        [ "$3" -le "$5" ] && [ "$4" -le "$6" ] && [ "$(($3 * $4))" -lt "$(($5 * $6))" ]
+    fi
+}
+
+reset_keyboard() {
+    local want
+    want=$(cat "$state/layout" 2>/dev/null || echo us)
+    # Also undoes any key mapping a test changed (xmodmap).
+    setxkbmap -layout "$want" || return 1
+    local q
+    q=$(xset q) || return 1
+    if echo "$q" | grep -q "Caps Lock: *on"; then xdotool key Caps_Lock || return 1; fi
+    if echo "$q" | grep -q "Num Lock: *on"; then xdotool key Num_Lock || return 1; fi
+    ! xset q | grep -Eq "(Caps|Num) Lock: *on"
+}
+
 start() {
+    while [ $# -gt 0 ]; do
+        case "$1" in
+        --screens) screens=$2 ;;
+        --size) size=$2 ;;
+        --dpi) dpi=$2 ;;
+        --panel) panel=$2 ;;
+        --layout) layout=$2 ;;
+        --compositor) compositor=$2 ;;
+        *) usage ;;
+        esac
+        shift 2 || usage
+    done
+    [[ "$screens" =~ ^[1-8]$ && "$size" =~ ^[0-9]+x[0-9]+$ && "$dpi" =~ ^[0-9]+$ ]] || usage
+    [[ "$panel" =~ ^(tint2|none)$ && "$compositor" =~ ^(on|off)$ && "$layout" =~ ^[a-z]+$ ]] || usage
+
     mkdir -p "$state"
     stop
     : >"$state/pids"
-    local n
-    for n in $(seq 90 190); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$state/xvfb.log" 2>&1 &
-        echo $! >>"$state/pids"
-        if wait_for 10 xdpyinfo -display ":$n"; then
-            break
-        fi
-        kill "$(tail -n1 "$state/pids")" 2>/dev/null
-        sed -i '$d' "$state/pids"
-    done
-    export DISPLAY=":$n"
-    xdpyinfo >/dev/null 2>&1 || { echo "desktop.sh: no X server could be started" >&2; exit 1; }
+    rm -f "$state"/*.log
+    local args=(-nolisten tcp -noreset -dpi "$dpi") i
+    for ((i = 0; i < screens; i++)); do args+=(-screen "$i" "${size}x24"); done
+    [ "$screens" -gt 1 ] && args+=(+xinerama)
+    # Xvfb picks a free display itself and writes its number once it takes connections: never a display
+    # of someone else's, whatever else runs on the machine.
+    rm -f "$state/displayfd"
+    Xvfb -displayfd 3 "${args[@]}" 3>"$state/displayfd" >"$state/xvfb.log" 2>&1 &
+    local xvfb=$!
+    proc_record "$xvfb" "$state/pids"
+    wait_for 20 grep -q '^[0-9]' "$state/displayfd" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$state/displayfd")"
+    rm -f "$state/displayfd"
+    kill -0 "$xvfb" 2>/dev/null && xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+    echo "$layout" >"$state/layout"
+    setxkbmap -layout "$layout" || fail "keyboard layout $layout"
+
     # openbox and tint2 write their configuration into HOME: give them their own.
     mkdir -p "$state/home"
     export HOME="$state/home" XDG_CONFIG_HOME="$state/home/.config" XDG_CACHE_HOME="$state/home/.cache"
     openbox --sm-disable >"$state/openbox.log" 2>&1 &
-    echo $! >>"$state/pids"
+    proc_record $! "$state/pids"
     wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-        echo "desktop.sh: openbox did not come up" >&2
-    tint2 >"$state/tint2.log" 2>&1 &
-    echo $! >>"$state/pids"
-    # The panel is up when the window manager has taken its strut into the work area.
-    wait_for 10 sh -c 'xprop -root _NET_WORKAREA | grep -qv " 0, 0, 1280, 1024"' ||
-        echo "desktop.sh: tint2 did not reserve its strut" >&2
-    if [ "${ZORVEK_COMPOSITOR:-0}" = 1 ] && command -v picom >/dev/null; then
-        picom --backend xrender >"$state/picom.log" 2>&1 &
-        echo $! >>"$state/pids"
+        fail "openbox did not come up"
+    if [ "$panel" = tint2 ]; then
+        tint2 >"$state/tint2.log" 2>&1 &
+        proc_record $! "$state/pids"
     fi
+    # Up when the window manager has taken the panel's strut into the work area.
+    wait_for 10 work_area_ready || fail "no work area for --panel $panel: $(work_area)"
+    if [ "$compositor" = on ]; then
+        picom --backend xrender >"$state/picom.log" 2>&1 &
+        proc_record $! "$state/pids"
+        # A compositing manager owns the _NET_WM_CM_S<screen> selection, which picom does with a window of
+        # its own named after it.
+        wait_for 10 sh -c 'xwininfo -root -children | grep -q "\"picom\""' || fail "picom did not come up"
+    fi
+    reset_keyboard >/dev/null 2>&1 || fail "keyboard could not be reset"
     echo "$DISPLAY" >"$state/display"
-    echo "desktop ready on $DISPLAY"
+    echo "desktop ready on $DISPLAY: $screens x $size, dpi $dpi, panel $panel, layout $layout, compositor $compositor"
 }
 
 case "$cmd" in
-start) start ;;
+start) start "$@" ;;
 stop) stop ;;
-*) echo "usage: desktop.sh start|stop STATEDIR" >&2; exit 2 ;;
+reset-keyboard)
+    [ -f "$state/display" ] || { echo "desktop.sh: no desktop in $state" >&2; exit 1; }
+    export DISPLAY=$(cat "$state/display")
+    reset_keyboard >/dev/null || { echo "desktop.sh: keyboard could not be reset" >&2; exit 1; }
+    ;;
+*) usage ;;
 esac

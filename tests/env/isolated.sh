@@ -2,21 +2,55 @@
 # Runs one test in its own temporary HOME and XDG folders, so that nothing touches the real home,
 # /opt or the user's settings. http and https open in a recording "browser" that appends each address
 # to $ZORVEK_OPENED_LOG.
-#   isolated.sh [--desktop STATEDIR] -- command...
-# Without --desktop the test runs on Qt's offscreen platform with no X connection.
+#   isolated.sh [--desktop STATEDIR] [--timeout SECONDS] -- command...
+# Without --desktop the test runs on Qt's offscreen platform with no X connection; with it, the desktop's
+# keyboard is reset first (its layout, Caps Lock and Num Lock off), whatever an earlier test left.
+# The command runs as a child in a process group of its own. When it ends, runs out of time (--timeout,
+# set below ctest's own, which kills with SIGKILL) or this script gets SIGTERM or SIGINT, whatever is left
+# of the group is ended and the temporary folder removed; ZORVEK_KEEP_TMP=1 keeps the folder.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/procs.sh"
 desktop_state=
+timeout=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --desktop) desktop_state=$2; shift 2 ;;
+    --timeout) timeout=$2; shift 2 ;;
     --) shift; break ;;
     *) break ;;
     esac
 done
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/zorvek-test.XXXXXX")
-cleanup() { [ "${ZORVEK_KEEP_TMP:-0}" = 1 ] || rm -rf "$root"; }
+tmp=${TMPDIR:-/tmp}
+# Folders of runs that were killed outright (no cleanup could run): their owner is gone.
+for old in "$tmp"/zorvek-test.*; do
+    [ -f "$old/owner" ] || continue
+    read -r pid start <"$old/owner" || continue
+    proc_ours "$pid" "$start" || rm -rf "$old"
+done
+root=$(mktemp -d "$tmp/zorvek-test.XXXXXX")
+proc_record $$ "$root/owner"
+child=
+# Ends what is left of the test's process group: SIGTERM, up to 5 s, then SIGKILL.
+end_group() {
+    [ -n "$child" ] || return 0
+    kill -TERM -- "-$child" 2>/dev/null || return 0
+    for _ in $(seq 50); do
+        kill -0 -- "-$child" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -KILL -- "-$child" 2>/dev/null
+}
+cleanup() {
+    end_group
+    if [ "${ZORVEK_KEEP_TMP:-0}" = 1 ]; then
+        rm -f "$root/owner"
+        echo "isolated.sh: kept $root" >&2
+    else
+        rm -rf "$root"
+    fi
+}
 trap cleanup EXIT
 
 export HOME="$root/home"
@@ -64,9 +98,38 @@ else
     # Without a display xdg-open skips the desktop's handlers and asks $BROWSER.
     export BROWSER="$root/record-browser"
 fi
+if [ -n "$desktop_state" ]; then
+    "$here/desktop.sh" reset-keyboard "$desktop_state" || exit 1
+fi
+
 # The program installs a copy of itself under /opt at start; as root, the test gets a private, empty
 # /opt of its own (a mount namespace) so that the real one is never touched.
 if [ "$(id -u)" = 0 ]; then
-    exec unshare --mount --propagation private sh -c 'mount -t tmpfs -o mode=0755 zorvek-opt /opt && exec "$@"' sh "$@"
+    setsid unshare --mount --propagation private \
+        sh -c 'mount -t tmpfs -o mode=0755 zorvek-opt /opt && exec "$@"' sh "$@" &
+else
+    setsid "$@" &
 fi
-exec "$@"
+child=$!
+trap 'kill -TERM -- "-$child" 2>/dev/null' TERM INT
+watchdog=
+if [ "$timeout" -gt 0 ]; then
+    sleep "$timeout" >/dev/null 2>&1 &
+    watchdog=$!
+fi
+# wait returns early when a trapped signal comes or the watchdog ends: wait until the child has ended.
+status=
+while [ -z "$status" ]; do
+    which=
+    wait -n -p which $child $watchdog
+    code=$?
+    if [ "${which:-}" = "$child" ]; then
+        status=$code
+    elif [ -n "${which:-}" ] && [ "$which" = "$watchdog" ]; then
+        echo "isolated.sh: timed out after $timeout s" >&2
+        kill -TERM -- "-$child" 2>/dev/null
+        watchdog=
+    fi
+done
+[ -n "$watchdog" ] && kill "$watchdog" 2>/dev/null
+exit "$status"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWebEngineDownloadRequest;
+class QWebEngineProfile;
+
+// Saves what the pages download: the desktop's save dialog asks where (the Downloads folder and the
+// server's file name, cleaned), the file is written under a temporary name beside its place and renamed
+// when complete, and a failed or cancelled download leaves nothing behind.
+class TDownloads : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDownloads(QWebEngineProfile *profile);
+
+    // A name that is safe as one file name in a folder: no path separators, no control characters, no
+    // leading dots; "download" when nothing is left.
+    static QString CleanFileName(const QString &suggested);
+    // Where a download of `fileName` waits until it is complete.
+    static QString PartName(const QString &fileName);
+
+Q_SIGNALS:
+    // 0 to 100, or -1 while the size is unknown.
+    void progress(const QString &fileName, int percent);
+    void finished(const QString &path, bool ok);
+
+private:
+    void Requested(QWebEngineDownloadRequest *download);
+    void Follow(QWebEngineDownloadRequest *download, const QString &target);
+};

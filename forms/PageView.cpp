@@ -1,0 +1,104 @@
+#include "PageView.h"
+
+#include "Exceptions.h"
+#include "LaunchProfile.h"
+#include "Mywinex.h"
+#include "WebPage.h"
+
+#include <QChildEvent>
+#include <QShortcut>
+#include <QWheelEvent>
+
+static const LaunchProfile Profile;
+static const QString ZoomValueName = QStringLiteral("Zoom");
+
+TPageView::TPageView(QWidget *parent)
+    : QWebEngineView(parent)
+{
+}
+
+void TPageView::setWebPage(TWebPage *page)
+{
+    FPage = page;
+    page->setParent(this);
+    setPage(page);
+    if (page->role() == TWebPage::Role::Game) {
+        AddGameKeys();
+        FZoom = StoredZoomPercent();
+        page->setZoomFactor(FZoom / 100.0);
+        // The engine resets the factor for a new site; the user's choice holds for every page.
+        connect(page, &QWebEnginePage::loadFinished, this, [this] { FPage->setZoomFactor(FZoom / 100.0); });
+    }
+}
+
+void TPageView::AddGameKeys()
+{
+    const auto add = [this](const QKeySequence &keys, auto slot) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    add(QKeySequence(Qt::Key_F5), [this] { triggerPageAction(QWebEnginePage::Reload); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { triggerPageAction(QWebEnginePage::Reload); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_F5), [this] { triggerPageAction(QWebEnginePage::ReloadAndBypassCache); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { zoomIn(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { zoomIn(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomOut(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { zoomReset(); });
+}
+
+int TPageView::zoomPercent() const
+{
+    return FZoom;
+}
+
+void TPageView::setZoomPercent(int percent)
+{
+    FZoom = qBound(MinZoom, percent, MaxZoom);
+    if (FPage)
+        FPage->setZoomFactor(FZoom / 100.0);
+    try {
+        WriteRegString(Profile.RegistryKey, ZoomValueName, QString::number(FZoom));
+    } catch (const Exception &) {
+        // The zoom still applies to this window; only remembering it failed.
+    }
+}
+
+int TPageView::StoredZoomPercent()
+{
+    try {
+        bool ok = false;
+        const int percent = ReadRegString(Profile.RegistryKey, ZoomValueName).toInt(&ok);
+        return ok && percent >= MinZoom && percent <= MaxZoom ? percent : 100;
+    } catch (const Exception &) {
+        return 100; // a value of another type is not ours
+    }
+}
+
+// The engine's input widget comes and goes with the page process: Ctrl+wheel is watched on whichever is
+// there.
+bool TPageView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ChildPolished && FPage && FPage->role() == TWebPage::Role::Game) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            child->installEventFilter(this);
+    }
+    return QWebEngineView::event(event);
+}
+
+bool TPageView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            // A notch is 120; touch pads send it in small parts.
+            FWheelRest += wheel->angleDelta().y();
+            const int steps = FWheelRest / 120;
+            FWheelRest -= steps * 120;
+            if (steps != 0)
+                setZoomPercent(FZoom + steps * ZoomStep);
+            return true;
+        }
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}

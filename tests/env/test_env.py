@@ -1,0 +1,175 @@
+"""The test environment's own scripts: the desktop and its options, the wrapper of every test, the portal."""
+import os
+import random
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DESKTOP = os.path.join(HERE, "desktop.sh")
+ISOLATED = os.path.join(HERE, "isolated.sh")
+PORTAL = os.path.join(HERE, "portal.sh")
+
+
+def run(*args, env=None, timeout=60):
+    return subprocess.run(args, capture_output=True, text=True, env=env, timeout=timeout)
+
+
+def wait_until(predicate, timeout=10.0, what="condition"):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate():
+            return
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+def alive(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            return "\nState:\tZ" not in f.read()
+    except FileNotFoundError:
+        return False
+
+
+class Desktop(unittest.TestCase):
+    def setUp(self):
+        self.state = tempfile.mkdtemp(prefix="desktop-", dir=os.environ.get("ZORVEK_TEST_ROOT"))
+        self.addCleanup(shutil.rmtree, self.state, True)
+        self.addCleanup(run, DESKTOP, "stop", self.state)
+
+    def x(self, *args):
+        display = read(os.path.join(self.state, "display")).strip()
+        return run(*args, env=dict(os.environ, DISPLAY=display)).stdout
+
+    def test_options(self):
+        cases = [
+            ([], {"size": "1280x1024", "heads": 1, "layout": "us", "panel": True, "compositor": False}),
+            (["--screens", "2", "--size", "1024x768", "--panel", "none", "--layout", "fr", "--compositor", "on"],
+             {"size": "1024x768", "heads": 2, "layout": "fr", "panel": False, "compositor": True}),
+        ]
+        for args, want in cases:
+            with self.subTest(args=args):
+                started = run(DESKTOP, "start", self.state, *args)
+                self.assertEqual(started.returncode, 0, started.stderr)
+                pids = [int(line.split()[0]) for line in read(os.path.join(self.state, "pids")).splitlines()]
+                self.assertTrue(all(alive(p) for p in pids))
+                self.assertIn("dimensions:    %s pixels" % want["size"], self.x("xdpyinfo"))
+                if want["heads"] > 1:
+                    heads = re.findall(r"head #\d+", self.x("xdpyinfo", "-ext", "XINERAMA"))
+                    self.assertEqual(len(heads), want["heads"])
+                self.assertRegex(self.x("setxkbmap", "-query"), r"layout:\s+%s\n" % want["layout"])
+                w, h = (int(v) for v in want["size"].split("x"))
+                area = [int(v) for v in re.findall(r"\d+", self.x("xprop", "-root", "_NET_WORKAREA"))[:4]]
+                self.assertEqual(area[2] * area[3] < w * h, want["panel"], area)
+                self.assertEqual('"picom"' in self.x("xwininfo", "-root", "-children"), want["compositor"])
+                # Lock keys left on by a test are turned off again.
+                self.x("xdotool", "key", "Caps_Lock")
+                self.assertEqual(run(DESKTOP, "reset-keyboard", self.state).returncode, 0)
+                self.assertRegex(self.x("xset", "q"), r"Caps Lock:\s+off")
+
+                self.assertEqual(run(DESKTOP, "stop", self.state).returncode, 0)
+                self.assertFalse(any(alive(p) for p in pids))
+                self.assertFalse(os.path.exists(os.path.join(self.state, "pids")))
+
+    def test_stop_spares_a_process_that_is_not_its_own(self):
+        # A recorded pid that names another process now (same pid, other start time) is left alone.
+        stranger = subprocess.Popen(["sleep", "30"])
+        self.addCleanup(stranger.wait)
+        self.addCleanup(stranger.kill)
+        with open(os.path.join(self.state, "pids"), "w") as f:
+            f.write("%d 1\n" % stranger.pid)
+        self.assertEqual(run(DESKTOP, "stop", self.state).returncode, 0)
+        self.assertIsNone(stranger.poll())
+
+    def test_bad_option_is_refused(self):
+        self.assertEqual(run(DESKTOP, "start", self.state, "--panel", "kde").returncode, 2)
+        self.assertFalse(os.path.exists(os.path.join(self.state, "display")))
+
+
+class Isolated(unittest.TestCase):
+    """The wrapper: the test as a child, its folder removed afterwards, its processes ended."""
+
+    def wrapped(self, script, *options, env=None, signal_after=None):
+        """Runs `script` under isolated.sh; returns (exit code, the test's folder, pid of a `sleep` it left)."""
+        marks = tempfile.mkdtemp(dir=os.environ.get("ZORVEK_TEST_ROOT"))
+        self.addCleanup(shutil.rmtree, marks, True)
+        body = 'echo "$ZORVEK_TEST_ROOT" >%s/root; sleep 60 & echo $! >%s/left; %s' % (marks, marks, script)
+        proc = subprocess.Popen([ISOLATED, *options, "--", "sh", "-c", body], env=env)
+        if signal_after is not None:
+            wait_until(lambda: os.path.exists(os.path.join(marks, "left")), what="test started")
+            time.sleep(signal_after)
+            proc.send_signal(signal.SIGTERM)
+        code = proc.wait(30)
+        root = read(os.path.join(marks, "root")).strip()
+        left = int(read(os.path.join(marks, "left")))
+        return code, root, left
+
+    def test_cleanup_on_every_way_out(self):
+        cases = [
+            ("exit code passed on", "exit 3", [], None, 3),
+            ("SIGTERM forwarded", "sleep 60", [], 0.2, 128 + signal.SIGTERM),
+            ("own time limit", "sleep 60", ["--timeout", "1"], None, 128 + signal.SIGTERM),
+        ]
+        for name, script, options, signal_after, code in cases:
+            with self.subTest(name):
+                got, root, left = self.wrapped(script, *options, signal_after=signal_after)
+                self.assertEqual(got, code)
+                self.assertTrue(root.startswith(os.environ.get("TMPDIR", "/tmp") + "/zorvek-test."), root)
+                self.assertFalse(os.path.exists(root))
+                self.assertFalse(alive(left), "a process of the test outlived it")
+
+    def test_folder_kept_on_request(self):
+        got, root, _ = self.wrapped("true", env=dict(os.environ, ZORVEK_KEEP_TMP="1"))
+        self.addCleanup(shutil.rmtree, root, True)
+        self.assertEqual(got, 0)
+        self.assertTrue(os.path.isdir(os.path.join(root, "home")))
+
+
+class Portal(unittest.TestCase):
+    def test_stop_returns_once_the_ports_are_free(self):
+        state = tempfile.mkdtemp(dir=os.environ.get("ZORVEK_TEST_ROOT"))
+        self.addCleanup(shutil.rmtree, state, True)
+        self.addCleanup(run, PORTAL, "stop", state)
+        base = free_base()
+        started = run(PORTAL, "start", state, str(base))
+        self.assertEqual(started.returncode, 0, started.stderr)
+        pid = int(read(os.path.join(state, "portal.pid")).split()[0])
+        self.assertEqual(run(PORTAL, "stop", state).returncode, 0)
+        self.assertFalse(alive(pid))
+        self.assertFalse(os.path.exists(os.path.join(state, "portal.pid")))
+        for port in range(base, base + 5):
+            with socket.socket() as s:
+                s.bind(("127.0.0.1", port))
+
+
+def free_base():
+    for _ in range(100):
+        base = random.randrange(20000, 60000)
+        socks = []
+        try:
+            for i in range(5):
+                s = socket.socket()
+                socks.append(s)
+                s.bind(("127.0.0.1", base + i))
+            return base
+        except OSError:
+            continue
+        finally:
+            for s in socks:
+                s.close()
+    raise RuntimeError("no five free consecutive ports")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,359 @@
+#include "ExImageButton.h"
+#include "GameForm.h"
+#include "GameWindowTestHelpers.h"
+#include "LaunchProfile.h"
+#include "Mywinex.h"
+#include "PageTestHelpers.h"
+#include "PageView.h"
+#include "SetupForm.h"
+#include "SignInDialog.h"
+#include "followForm.h"
+#include "startForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <functional>
+#include <memory>
+
+// The game page as the browser a real portal needs, through the real windows on the test desktop:
+// downloads, sign-in prompts, full screen, sound, keys, zoom, window.close(), late pop-ups, dialogs.
+class TestBrowser : public QObject
+{
+    Q_OBJECT
+    const LaunchProfile Profile;
+    QString base;
+    std::unique_ptr<TstartWin> launcher;
+    std::unique_ptr<TsetupWin> settings;
+
+    static QWebEngineView *view() { return gameWin ? gameWin->GameWebView() : nullptr; }
+    static QString state(const QString &key)
+    {
+        const QString json = RunPageScriptAndWait(view(), QStringLiteral("window.browserState ? browserState() : '{}'"))
+                                 .toString();
+        const QRegularExpression field(QStringLiteral("\"%1\":(\"[^\"]*\"|true|false)").arg(key));
+        return field.match(json).captured(1).remove(QLatin1Char('"'));
+    }
+    static void xdo(const QStringList &args) { QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0); }
+    // A real click on an element of the game page, so that the page counts it as the user's.
+    static void clickElement(const QString &id)
+    {
+        const QVariantList centre
+            = RunPageScriptAndWait(view(), QStringLiteral("(() => { const r = document.getElementById('%1')"
+                                                          ".getBoundingClientRect(); return [r.x + r.width / 2, "
+                                                          "r.y + r.height / 2]; })()")
+                                               .arg(id))
+                  .toList();
+        QCOMPARE(centre.size(), 2);
+        // Page pixels are the view's at the page's zoom.
+        const qreal zoom = view()->zoomFactor();
+        const QPoint global = view()->mapToGlobal(QPoint(qRound(centre[0].toDouble() * zoom), qRound(centre[1].toDouble() * zoom)));
+        xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    }
+    static void pressKeys(const QString &keys)
+    {
+        gameWin->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(gameWin));
+        xdo({QStringLiteral("key"), keys});
+    }
+    // Answers the next modal dialog of type T with `answer` once it shows.
+    template <typename T>
+    static void answerNext(std::function<void(T *)> answer)
+    {
+        auto *timer = new QTimer(qApp);
+        timer->setInterval(50);
+        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+            if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+                timer->deleteLater();
+                timer->stop();
+                answer(dialog);
+            }
+        });
+        timer->start();
+    }
+    static QStringList opened()
+    {
+        QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
+        return log.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            : QStringList();
+    }
+    void openBrowserPage()
+    {
+        if (!gameWin)
+            OpenGameWindow(base + QStringLiteral("/test/browser"));
+        else
+            view()->load(QUrl(base + QStringLiteral("/test/browser")));
+        QVERIFY(gameWin);
+        // Maximised to the work area and in front, so that clicks land where the page says.
+        QTRY_VERIFY_WITH_TIMEOUT(gameWin->isVisible() && gameWin->isMaximized()
+                                     && gameWin->geometry() == gameWin->screen()->availableGeometry(),
+                                 10000);
+        gameWin->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(gameWin));
+        QTRY_VERIFY_WITH_TIMEOUT(!state(QStringLiteral("audio")).isEmpty(), 20000);
+    }
+    static QString downloadFolder() { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+        QDir().mkpath(downloadFolder());
+        launcher = std::make_unique<TstartWin>();
+        settings = std::make_unique<TsetupWin>();
+        launcher->show();
+        QTRY_VERIFY_WITH_TIMEOUT(followWin && followWin->startWeb, 30000);
+    }
+
+    void cleanupTestCase()
+    {
+        CloseGameWindowAnsweringOk();
+        settings.reset();
+        launcher.reset();
+    }
+
+    // Every case gets a game window of its own: what one page did (a download, a pop-up, a dialog) never
+    // shapes the next.
+    void init()
+    {
+        CloseGameWindowAnsweringOk();
+        openBrowserPage();
+    }
+
+    // Saved in full under its name where the user said; nothing but the file is left; a refused or
+    // cancelled download leaves nothing at all.
+    void downloads_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("outcome"); // saved, refused, cancelled
+        QTest::newRow("saved") << QStringLiteral("download") << QStringLiteral("saved");
+        QTest::newRow("refused in the dialog") << QStringLiteral("download") << QStringLiteral("refused");
+        QTest::newRow("cancelled while loading") << QStringLiteral("slow") << QStringLiteral("cancelled");
+    }
+
+    void downloads()
+    {
+        QFETCH(QString, element);
+        QFETCH(QString, outcome);
+        QDir folder(downloadFolder());
+        folder.removeRecursively();
+        QDir().mkpath(downloadFolder());
+        const QString target = folder.filePath(QStringLiteral("saved-%1").arg(outcome));
+        QString offered;
+        answerNext<QFileDialog>([&](QFileDialog *dialog) {
+            offered = dialog->selectedFiles().value(0);
+            if (outcome == QLatin1String("refused")) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(target);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QPointer<QWebEngineDownloadRequest> request;
+        const QMetaObject::Connection watch
+            = connect(SharedWebProfileForTest(), &QWebEngineProfile::downloadRequested, this,
+                      [&](QWebEngineDownloadRequest *download) { request = download; });
+        const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+        clickElement(element);
+        QTRY_VERIFY_WITH_TIMEOUT(!offered.isEmpty(), 10000);
+        if (element == QLatin1String("download"))
+            QCOMPARE(offered, folder.filePath(QStringLiteral("战报 1.txt")));
+
+        if (outcome == QLatin1String("saved")) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() == 200000, 20000);
+            QTRY_COMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList {QFileInfo(target).fileName()});
+        } else if (outcome == QLatin1String("cancelled")) {
+            QTRY_VERIFY_WITH_TIMEOUT(request && request->receivedBytes() > 0, 10000);
+            QVERIFY(!QFileInfo::exists(target)); // never a half file under the final name
+            request->cancel();
+            QTRY_COMPARE_WITH_TIMEOUT(folder.entryList(QDir::Files | QDir::Hidden), QStringList(), 10000);
+        } else {
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+    }
+
+    // A protected page asks over the game window; Cancel shows the page's own answer, the right name and
+    // password the page.
+    void signIn()
+    {
+        for (const bool accept : {false, true}) {
+            QString realm;
+            answerNext<TSignInDialog>([&](TSignInDialog *dialog) {
+                realm = dialog->findChild<QLabel *>(QStringLiteral("SignInRealm"))->text();
+                QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(gameWin.data()));
+                if (!accept) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->findChild<QLineEdit *>(QStringLiteral("SignInUser"))->setText(QStringLiteral("player"));
+                dialog->findChild<QLineEdit *>(QStringLiteral("SignInPassword"))->setText(QStringLiteral("secret"));
+                dialog->accept();
+            });
+            view()->load(QUrl(base + QStringLiteral("/test/auth")));
+            const QString expected = accept ? QStringLiteral("signed-in") : QStringLiteral("unauthorized");
+            QTRY_VERIFY_WITH_TIMEOUT(
+                RunPageScriptAndWait(view(), QStringLiteral("!!document.getElementById('%1')").arg(expected)).toBool(),
+                15000);
+            QCOMPARE(realm, QStringLiteral("Zorvek test zone"));
+        }
+    }
+
+    // The page's full screen covers the screen and gives back exactly what was there: maximised, or the
+    // restored place and size. F11 does the same without the page asking.
+    void fullScreen()
+    {
+        const QRect screen = gameWin->screen()->geometry();
+        clickElement(QStringLiteral("fullscreen"));
+        QTRY_VERIFY_WITH_TIMEOUT(gameWin->isFullScreen() && gameWin->geometry() == screen, 10000);
+        QTRY_COMPARE(gameWin->findChild<QWidget *>(QStringLiteral("GameWebFrame"))->geometry(), gameWin->rect());
+        QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("true"));
+        pressKeys(QStringLiteral("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isFullScreen() && gameWin->isMaximized(), 10000);
+        QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("false"));
+
+        gameWin->showNormal();
+        const QRect restored(100, 80, 1000, 760);
+        gameWin->setGeometry(restored);
+        QTRY_COMPARE_WITH_TIMEOUT(gameWin->geometry(), restored, 10000);
+        pressKeys(QStringLiteral("F11"));
+        QTRY_VERIFY_WITH_TIMEOUT(gameWin->isFullScreen() && gameWin->geometry() == screen, 10000);
+        pressKeys(QStringLiteral("F11"));
+        QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isFullScreen() && gameWin->geometry() == restored, 10000);
+        gameWin->showMaximized();
+        QTRY_VERIFY(gameWin->isMaximized());
+    }
+
+    // The music plays without a click; hidden, the game is silent until it shows again.
+    void soundAndMute()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(state(QStringLiteral("audio")), QStringLiteral("playing"), 10000);
+        QVERIFY(!view()->page()->isAudioMuted());
+        ToggleWithTrayIcon(gameWin, true);
+        QVERIFY(view()->page()->isAudioMuted());
+        ToggleWithTrayIcon(gameWin, true);
+        QVERIFY(!view()->page()->isAudioMuted());
+    }
+
+    // F5 loads the page again from the server; the zoom keys change it in steps of 10 % and the next game
+    // window starts at the zoom the user chose.
+    void reloadAndZoomKeys()
+    {
+        const auto requests = [] { return PortalRequests().filter(QStringLiteral("GET /test/browser")).size(); };
+        const int before = requests();
+        pressKeys(QStringLiteral("F5"));
+        QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 1, 10000);
+
+        pressKeys(QStringLiteral("ctrl+plus"));
+        QTRY_COMPARE(qRound(view()->zoomFactor() * 100), 110);
+        pressKeys(QStringLiteral("ctrl+plus"));
+        QTRY_COMPARE(qRound(view()->zoomFactor() * 100), 120);
+        pressKeys(QStringLiteral("ctrl+minus"));
+        QTRY_COMPARE(qRound(view()->zoomFactor() * 100), 110);
+        QCOMPARE(ReadRegString(Profile.RegistryKey, QStringLiteral("Zoom")), QStringLiteral("110"));
+
+        CloseGameWindowAnsweringOk();
+        openBrowserPage();
+        QTRY_COMPARE(qRound(view()->zoomFactor() * 100), 110);
+        pressKeys(QStringLiteral("ctrl+0"));
+        QTRY_COMPARE(qRound(view()->zoomFactor() * 100), 100);
+    }
+
+    // The stored zoom is the user's only if it is one of ours.
+    void storedZoomIsChecked_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("ours") << QStringLiteral("150") << 150;
+        QTest::newRow("too small") << QStringLiteral("5") << 100;
+        QTest::newRow("too large") << QStringLiteral("9000") << 100;
+        QTest::newRow("not a number") << QStringLiteral("big") << 100;
+    }
+
+    void storedZoomIsChecked()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, percent);
+        WriteRegString(Profile.RegistryKey, QStringLiteral("Zoom"), stored);
+        QCOMPARE(TPageView::StoredZoomPercent(), percent);
+        WriteRegString(Profile.RegistryKey, QStringLiteral("Zoom"), QStringLiteral("100"));
+    }
+
+    // A pop-up a second after the click (the order is made first) still reaches the default browser.
+    void latePopUp()
+    {
+        const auto late = [] { return opened().filter(QStringLiteral("/?late=1")).size(); };
+        const int before = late();
+        clickElement(QStringLiteral("late-popup"));
+        QTRY_VERIFY_WITH_TIMEOUT(state(QStringLiteral("lateOpened")) != QLatin1String("no"), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(late() == before + 1,
+                                  qPrintable(state(QStringLiteral("lateOpened"))), 15000);
+    }
+
+    // The page's alert is the game window's, with its caption.
+    void pageDialogs()
+    {
+        QString caption;
+        QWidget *owner = nullptr;
+        answerNext<QMessageBox>([&](QMessageBox *box) {
+            caption = box->windowTitle();
+            owner = box->parentWidget();
+            box->accept();
+        });
+        RunPageScriptAndWait(view(), QStringLiteral("setTimeout(() => document.getElementById('alert').click()); 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(!caption.isEmpty(), 10000);
+        QCOMPARE(caption, Profile.DisplayName);
+        QCOMPARE(owner, static_cast<QWidget *>(gameWin.data()));
+    }
+
+    // What a game portal never needs is refused without a question.
+    void permissionsRefused()
+    {
+        QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("Notification.requestPermission().then(p => window.np = p); 1"))
+                     .toInt(),
+                 1);
+        QTRY_COMPARE_WITH_TIMEOUT(RunPageScriptAndWait(view(), QStringLiteral("window.np || ''")).toString(),
+                                  QStringLiteral("denied"), 10000);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Last, as it leaves the window it asked for.
+    // window.close() asks the close button's question: Cancel keeps the game. (The engine lets a page
+    // close only a window whose history it started, as browsers do.)
+    void pageCloseAsks()
+    {
+        bool asked = false;
+        answerNext<QMessageBox>([&](QMessageBox *box) {
+            asked = box->objectName() == QLatin1String("GameQuitBox");
+            box->button(QMessageBox::Cancel)->click();
+        });
+        clickElement(QStringLiteral("close"));
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 10000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(gameWin && gameWin->isVisible());
+        // The page goes on working after the question: its timers, requests and pop-ups too.
+        QCOMPARE(state(QStringLiteral("audio")), QStringLiteral("playing"));
+        latePopUp();
+    }
+
+private:
+    static QWebEngineProfile *SharedWebProfileForTest() { return view()->page()->profile(); }
+};
+
+QTEST_MAIN(TestBrowser)
+#include "tst_browser.moc"
