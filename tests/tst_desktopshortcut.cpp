@@ -183,7 +183,8 @@ const QByteArray OldCopy = "#!/bin/sh\n# older launcher\nexit 0\n";
 const QByteArray RunningExe = "#!/bin/sh\n# this launcher\nexit 0\n";
 
 enum class Shortcut { None, File, Directory };
-enum class Install { None, OldCopy };
+// Packaged: the copy with the program's icon beside it, as the Debian package installs them.
+enum class Install { None, OldCopy, Packaged };
 enum class RunFrom { Elsewhere, InstallCopy, LinkToInstallCopy };
 enum class Target { None, InstallCopy, RunningExe };
 enum class Copy { Absent, Old, New };
@@ -287,6 +288,9 @@ private Q_SLOTS:
         QTest::newRow("started through a link to the install copy")
             << true << Shortcut::None << Install::OldCopy << true << RunFrom::LinkToInstallCopy << Target::InstallCopy
             << Copy::Old << false;
+        QTest::newRow("started from the packaged copy")
+            << true << Shortcut::None << Install::Packaged << false << RunFrom::InstallCopy << Target::InstallCopy
+            << Copy::Old << false;
         QTest::newRow("older copy replaced") << true << Shortcut::None << Install::OldCopy << true << RunFrom::Elsewhere
                                              << Target::InstallCopy << Copy::New << false;
         QTest::newRow("directory named like the shortcut") << true << Shortcut::Directory << Install::None << true
@@ -329,9 +333,11 @@ private Q_SLOTS:
             QVERIFY(WriteExecutable(entryPath, "[Desktop Entry]\nType=Application\nName=kept\nExec=/bin/false\n"));
         if (shortcut == Shortcut::Directory)
             QVERIFY(QDir(desk).mkdir(QStringLiteral("TamberlyOrrinath.desktop")));
-        if (install == Install::OldCopy) {
+        if (install != Install::None) {
             QVERIFY(QDir(programFiles).mkdir(QStringLiteral("TamberlyOrrinath")));
             QVERIFY(WriteExecutable(copyPath, OldCopy));
+            if (install == Install::Packaged)
+                QVERIFY(QFile::copy(QStringLiteral(":/ICON/MAINICON"), installDir + QStringLiteral("/Zorvek.png")));
             QVERIFY(QFile::setPermissions(installDir, writable ? open : readOnly));
         }
         QVERIFY(QFile::setPermissions(programFiles, writable ? open : readOnly));

@@ -16,6 +16,8 @@ QPainterPath scrollCurl(qreal tail, qreal radius, qreal turns, qreal w0, qreal w
 QPainterPath flourishPair(QPointF centre, qreal gap, qreal tail, qreal radius, qreal width);
 
 bool writeIcons(const QString &dir);
+// The application icon in an icon theme tree under `dir`: hicolor/NxN[@2]/apps/zorvek.png.
+bool writeThemeIcons(const QString &dir);
 bool writeLauncher(const QString &dir);
 bool writeGameBar(const QString &dir);
 bool writeSetup(const QString &dir);

@@ -1,10 +1,12 @@
 #include "art.h"
 
+#include <QDir>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QTransform>
 #include <cmath>
+#include <cstdio>
 
 namespace art {
 
@@ -139,17 +141,22 @@ QPainterPath flourishPair(QPointF c, qreal gap, qreal tail, qreal radius, qreal 
     return right.map(one).united(left.map(one));
 }
 
+// The application icon at `px` pixels square: the 64-pixel drawing scaled, shadow included.
+static QImage appIcon(int px)
+{
+    const qreal k = px / 64.0;
+    QImage img = canvas(px, px);
+    QPainter p(&img);
+    paintEmblem(p, QPointF(31.5, 31) * k, 29.5 * k);
+    p.end();
+    addShadowBehind(img, QPoint(0, qMax(1, qRound(k))), qMax(1, qRound(2 * k)), 0.6);
+    return img;
+}
+
 bool writeIcons(const QString &dir)
 {
     bool ok = true;
-    {
-        QImage img = canvas(64, 64);
-        QPainter p(&img);
-        paintEmblem(p, QPointF(31.5, 31), 29.5);
-        p.end();
-        addShadowBehind(img, QPoint(0, 1), 2, 0.6);
-        ok &= save(img, dir, "zorvek.png", false);
-    }
+    ok &= save(appIcon(64), dir, "zorvek.png", false);
     {
         QImage img = canvas(74, 45);
         QPainter p(&img);
@@ -160,6 +167,27 @@ bool writeIcons(const QString &dir)
         p.end();
         addShadowBehind(img, QPoint(0, 1), 2, 0.6);
         ok &= save(img, dir, "game_applogo.png", false);
+    }
+    return ok;
+}
+
+bool writeThemeIcons(const QString &dir)
+{
+    // The sizes desktops ask the hicolor theme for, each also at twice the pixels for HiDPI screens.
+    static const int sizes[] = {16, 24, 32, 48, 64, 128, 256};
+    bool ok = true;
+    for (const int size : sizes) {
+        for (const int scale : {1, 2}) {
+            QString folder = QStringLiteral("hicolor/%1x%1").arg(size);
+            if (scale == 2)
+                folder += QStringLiteral("@2");
+            folder += QStringLiteral("/apps");
+            if (!QDir(dir).mkpath(folder)) {
+                std::fprintf(stderr, "cannot create %s/%s\n", qPrintable(dir), qPrintable(folder));
+                return false;
+            }
+            ok &= save(appIcon(size * scale), dir, folder + QStringLiteral("/zorvek.png"), false);
+        }
     }
     return ok;
 }

@@ -12,8 +12,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output-directory>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <output-directory> [<icon-theme-directory>]\n", argv[0]);
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
@@ -26,5 +26,7 @@ int main(int argc, char **argv)
     ok &= art::writeLauncher(dir);
     ok &= art::writeGameBar(dir);
     ok &= art::writeSetup(dir);
+    if (argc == 3)
+        ok &= art::writeThemeIcons(QString::fromLocal8Bit(argv[2]));
     return ok ? 0 : 1;
 }
