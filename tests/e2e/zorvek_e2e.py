@@ -56,7 +56,8 @@ def find_windows(name=None, pid=None, visible=True):
     if visible:
         args.append("--onlyvisible")
     if pid is not None:
-        args += ["--pid", str(pid)]
+        # Without --all a window matching either condition is listed, another program's too.
+        args += ["--all", "--pid", str(pid)]
     args += ["--name", "."]
     found = []
     for w in run(*args, check=False).split():
