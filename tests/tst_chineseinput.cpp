@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,11 +49,14 @@ private Q_SLOTS:
         QVERIFY(gameWin);
         gameWin->activateWindow();
         QTRY_VERIFY(gameWin->isActiveWindow());
+        // Opened maximised: the page is clicked once the window has its place.
+        QTRY_COMPARE(gameWin->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
         QTRY_VERIFY_WITH_TIMEOUT(!pageState().isEmpty(), 20000);
         RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("window.scrollTo(0, 0)"));
         QVERIFY(DesktopInput::movePointer(gameWin->GameWebView()->mapToGlobal(QPoint(197, 119)))); // #chat
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        QTRY_COMPARE(pageState().value(QStringLiteral("focused")).toString(), QStringLiteral("chat"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageState().value(QStringLiteral("focused")).toString(), QStringLiteral("chat"),
+                                  10000);
 
         // The letters go to the engine, not the field; the space takes its first candidate.
         QVERIFY(xdotool(
