@@ -1,5 +1,6 @@
 #include "GlobalHotKey.h"
 #include "GlobalHotKey_p.h"
+#include "KeyboardLayout.h"
 #include "VirtualKeys.h"
 
 #include <QAbstractNativeEventFilter>
@@ -10,6 +11,10 @@
 #include <cstring>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+// xkb.h names a field "explicit", which C++ does not allow.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 namespace {
 
@@ -20,13 +25,14 @@ constexpr xcb_keysym_t XK_Alt_L = 0xffe9;
 constexpr xcb_keysym_t XK_Alt_R = 0xffea;
 constexpr xcb_keysym_t XK_Meta_L = 0xffe7;
 constexpr xcb_keysym_t XK_Meta_R = 0xffe8;
-constexpr uint8_t XkbNewKeyboardNotify = 0;
-constexpr uint8_t XkbMapNotify = 1;
+constexpr xcb_keysym_t XK_ISO_Level3_Shift = 0xfe03;
+constexpr xcb_keysym_t XK_Mode_switch = 0xff7e;
 
 // What the modifier map says about the modifier bits.
 struct ModifierBits
 {
     uint16_t alt = 0;
+    uint16_t altGr = 0;
     QList<uint16_t> locks; // each lock whose state must not matter
 };
 
@@ -97,10 +103,17 @@ public:
                 Q_EMIT activated();
             return true;
         }
-        // Qt's connection takes keyboard changes as XKB events; core MappingNotify comes to others.
-        const bool xkbMapChange = m_xkbEvent != 0 && type == m_xkbEvent
-            && (event->pad0 == XkbNewKeyboardNotify || event->pad0 == XkbMapNotify);
-        if (type == XCB_MAPPING_NOTIFY || xkbMapChange)
+        // Qt's connection takes keyboard changes as XKB events; core MappingNotify comes to others. A
+        // switch to another group of the keymap is a change of layout too.
+        bool xkbChange = false;
+        if (m_xkbEvent != 0 && type == m_xkbEvent) {
+            const uint8_t xkbType = event->pad0;
+            xkbChange = xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY
+                || (xkbType == XCB_XKB_STATE_NOTIFY
+                    && (reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event)->changed
+                        & XCB_XKB_STATE_PART_GROUP_LOCK));
+        }
+        if (type == XCB_MAPPING_NOTIFY || xkbChange)
             scheduleRegrab();
         return false;
     }
@@ -160,6 +173,8 @@ private:
                             bits.alt |= bit;
                         else if (keysym == XK_Meta_L || keysym == XK_Meta_R)
                             meta |= bit;
+                        else if (keysym == XK_ISO_Level3_Shift || keysym == XK_Mode_switch)
+                            bits.altGr |= bit;
                     }
                 }
             }
@@ -168,7 +183,7 @@ private:
         if (!bits.alt)
             bits.alt = meta ? meta : uint16_t(XCB_MOD_MASK_1);
         for (uint16_t lock : {numLock, capsLock, scrollLock}) {
-            const uint16_t own = lock & ~bits.alt & ~(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL);
+            const uint16_t own = lock & ~bits.alt & ~bits.altGr & ~(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL);
             if (own && !bits.locks.contains(own))
                 bits.locks.append(own);
         }
@@ -177,12 +192,27 @@ private:
 
     // Grabs the key with its modifiers and with every combination of the lock modifiers. All or none:
     // when one grab is refused the others are undone.
+    // The keys that carry the code in the active layout.
+    QList<xcb_keycode_t> keycodesOfVirtualKey()
+    {
+        if (m_virtualKey == 0 || m_virtualKey > 0xff)
+            return {};
+        const KeyboardLayout layout = KeyboardLayout::active();
+        if (layout.isEmpty()) {
+            const xcb_keysym_t keysym = VirtualKeyToKeysym(quint8(m_virtualKey));
+            return keysym != 0 ? keycodesOf(keysym) : QList<xcb_keycode_t> {};
+        }
+        QList<xcb_keycode_t> keycodes;
+        for (quint32 keycode : layout.keycodesOf(quint8(m_virtualKey))) {
+            if (keycode <= 0xff)
+                keycodes.append(xcb_keycode_t(keycode));
+        }
+        return keycodes;
+    }
+
     bool grabAll()
     {
-        const xcb_keysym_t keysym = m_virtualKey <= 0xff ? VirtualKeyToKeysym(quint8(m_virtualKey)) : 0;
-        if (keysym == 0)
-            return false;
-        const QList<xcb_keycode_t> keycodes = keycodesOf(keysym);
+        const QList<xcb_keycode_t> keycodes = keycodesOfVirtualKey();
         if (keycodes.isEmpty())
             return false;
         const ModifierBits bits = modifierBits();
@@ -193,16 +223,23 @@ private:
             base |= XCB_MOD_MASK_CONTROL;
         if (m_modifiers & ModAlt)
             base |= bits.alt;
+        m_baseMasks = {base};
+        // Ctrl+Alt also comes as AltGr, as on Windows, where AltGr sends Ctrl+Alt.
+        if ((m_modifiers & ModControl) && (m_modifiers & ModAlt) && bits.altGr) {
+            m_baseMasks.append(uint16_t((m_modifiers & ModShift ? XCB_MOD_MASK_SHIFT : 0) | bits.altGr));
+        }
 
         QList<uint16_t> combinations;
-        for (int subset = 0; subset < (1 << bits.locks.size()); ++subset) {
-            uint16_t mask = base;
-            for (int i = 0; i < bits.locks.size(); ++i) {
-                if (subset & (1 << i))
-                    mask |= bits.locks[i];
+        for (uint16_t baseMask : std::as_const(m_baseMasks)) {
+            for (int subset = 0; subset < (1 << bits.locks.size()); ++subset) {
+                uint16_t mask = baseMask;
+                for (int i = 0; i < bits.locks.size(); ++i) {
+                    if (subset & (1 << i))
+                        mask |= bits.locks[i];
+                }
+                if (!combinations.contains(mask))
+                    combinations.append(mask);
             }
-            if (!combinations.contains(mask))
-                combinations.append(mask);
         }
 
         QList<std::pair<Grab, xcb_void_cookie_t>> requests;
@@ -227,7 +264,6 @@ private:
         m_lockMask = 0;
         for (uint16_t lock : bits.locks)
             m_lockMask |= lock;
-        m_baseMask = base;
         if (refused)
             ungrabAll();
         return !refused;
@@ -244,7 +280,7 @@ private:
 
     bool isOurs(const xcb_key_press_event_t *key) const
     {
-        if ((key->state & ~m_lockMask & 0xff) != m_baseMask)
+        if (!m_baseMasks.contains(uint16_t(key->state & ~m_lockMask & 0xff)))
             return false;
         for (const Grab &grab : m_grabs) {
             if (grab.keycode == key->detail && grab.root == key->event)
@@ -253,7 +289,7 @@ private:
         return false;
     }
 
-    // A changed keyboard mapping moves keysyms to other keycodes: read the mapping again and grab anew,
+    // A changed keyboard mapping or layout moves codes to other keycodes: read it again and grab anew,
     // once the burst of change events has been handled.
     void scheduleRegrab()
     {
@@ -287,7 +323,7 @@ private:
     bool m_registered = false;
     bool m_regrabPending = false;
     QList<Grab> m_grabs;
-    uint16_t m_baseMask = 0;
+    QList<uint16_t> m_baseMasks;
     uint16_t m_lockMask = 0;
 };
 

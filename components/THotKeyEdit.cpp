@@ -1,5 +1,6 @@
 #include "THotKeyEdit.h"
 
+#include "KeyboardLayout.h"
 #include "ShortCut.h"
 #include "VirtualKeys.h"
 
@@ -39,7 +40,6 @@ bool isIgnoredKey(int key)
 {
     switch (key) {
     case Qt::Key_Meta:
-    case Qt::Key_AltGr:
     case Qt::Key_Hyper_L:
     case Qt::Key_Hyper_R:
     case Qt::Key_Mode_switch:
@@ -91,22 +91,38 @@ bool THotKeyEdit::event(QEvent *event)
     return QLineEdit::event(event);
 }
 
+// AltGr counts as Ctrl+Alt, which is what it sends on Windows.
+quint16 THotKeyEdit::heldBits(Qt::KeyboardModifiers modifiers) const
+{
+    return quint16(modifierBits(modifiers) | (m_altGr ? scCtrl | scAlt : 0));
+}
+
 void THotKeyEdit::keyPressEvent(QKeyEvent *event)
 {
     event->accept();
     const int key = event->key();
-    const quint16 held = modifierBits(event->modifiers());
+    if (key == Qt::Key_AltGr)
+        m_altGr = true;
+    const quint16 held = heldBits(event->modifiers());
+    if (key == Qt::Key_AltGr) {
+        showModifiers(held);
+        return;
+    }
     if (const quint16 bit = modifierKeyBit(key)) {
         showModifiers(held | bit);
         return;
     }
-    if (isIgnoredKey(key))
+    // The key's place in the active layout tells letters, digits and punctuation, whatever symbol the
+    // layout and the held modifiers make of it (AZERTY's unshifted digit row, AltGr symbols).
+    quint8 virtualKey = KeyboardLayout::active().virtualKeyOf(event->nativeScanCode());
+    if (virtualKey == 0 && isIgnoredKey(key))
         return;
     if (held == 0 && (key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
         setHotKey(0);
         return;
     }
-    const quint8 virtualKey = VirtualKeyFromQtKey(key, event->modifiers());
+    if (virtualKey == 0)
+        virtualKey = VirtualKeyFromQtKey(key, event->modifiers());
     if (virtualKey == 0 || VirtualKeyName(virtualKey).isEmpty())
         return;
     // Invalid combinations (no modifier, Shift alone) get the replacement modifiers, which are none.
@@ -117,14 +133,17 @@ void THotKeyEdit::keyPressEvent(QKeyEvent *event)
 void THotKeyEdit::keyReleaseEvent(QKeyEvent *event)
 {
     event->accept();
+    if (event->key() == Qt::Key_AltGr)
+        m_altGr = false;
     if (!m_typing)
         return;
     const quint16 bit = modifierKeyBit(event->key());
-    showModifiers(quint16(modifierBits(event->modifiers()) & ~bit));
+    showModifiers(quint16(heldBits(event->modifiers()) & ~bit));
 }
 
 void THotKeyEdit::focusOutEvent(QFocusEvent *event)
 {
+    m_altGr = false;
     if (m_typing)
         showModifiers(0);
     QLineEdit::focusOutEvent(event);

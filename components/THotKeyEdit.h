@@ -4,7 +4,8 @@
 
 // The hot-key field: shows the shortcut text of the keys the user presses (the modifiers while they go
 // down, then the whole combination) and keeps the last complete combination as a shortcut value.
-// Backspace or Delete alone clear it. A key without modifiers or with Shift alone is taken without its
+// AltGr is taken as Ctrl+Alt, and a key is known by its place in the active keyboard layout, as
+// Windows does. Backspace or Delete alone clear it. A key without modifiers or with Shift alone is taken without its
 // modifiers, as the system's hot-key control does with no replacement modifiers. Every key it sees,
 // Tab included, stays with it.
 class THotKeyEdit : public QLineEdit
@@ -27,7 +28,9 @@ protected:
 
 private:
     void showModifiers(quint16 held);
+    quint16 heldBits(Qt::KeyboardModifiers modifiers) const;
 
     quint16 m_hotKey = 0;
     bool m_typing = false; // modifiers are down and no key has come yet
+    bool m_altGr = false;
 };

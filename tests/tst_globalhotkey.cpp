@@ -1,12 +1,17 @@
 #include "GlobalHotKey.h"
+#include "THotKeyEdit.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdlib>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+// xkb.h names a field "explicit", which C++ does not allow.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 namespace {
 
@@ -64,6 +69,17 @@ public:
         xcb_aux_sync();
     }
 
+    // Locks the keyboard to a group of its keymap, as a layout switcher does.
+    bool lockGroup(uint8_t group)
+    {
+        std::free(xcb_xkb_use_extension_reply(m_connection, xcb_xkb_use_extension(m_connection, 1, 0), nullptr));
+        const auto cookie
+            = xcb_xkb_latch_lock_state_checked(m_connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, group, 0, 0, 0);
+        xcb_generic_error_t *error = xcb_request_check(m_connection, cookie);
+        std::free(error);
+        return error == nullptr;
+    }
+
     // True when the combination is free: grabbing it works (and is undone at once).
     bool isFree(xcb_keycode_t keycode, uint16_t modifiers)
     {
@@ -91,6 +107,22 @@ struct XmodmapRestore
     {
         for (const QString &e : std::as_const(expressions))
             run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), e});
+    }
+};
+
+// Another keyboard layout for the length of a test, then the desktop's own again.
+class LayoutSwitch
+{
+public:
+    bool set(const QString &layout) { return run(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout}); }
+    ~LayoutSwitch()
+    {
+        const QString state = qEnvironmentVariable("ZORVEK_DESKTOP_STATE");
+        if (state.isEmpty())
+            run(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")});
+        else
+            run(qEnvironmentVariable("ZORVEK_SOURCE_DIR") + QStringLiteral("/tests/env/desktop.sh"),
+                {QStringLiteral("reset-keyboard"), state});
     }
 };
 
@@ -232,6 +264,92 @@ private Q_SLOTS:
         QTRY_VERIFY(other.isFree(q, CtrlAlt)); // the old keycode is let go
         QVERIFY(!other.isFree(w, CtrlAlt));
         QVERIFY(fires(QStringLiteral("ctrl+alt+q")));
+    }
+
+    // Keys typed into the hot-key field on other layouts give the codes Windows gives them, and the
+    // captured combination registers on the key it was typed on.
+    void layoutsCaptureAndGrab_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("AZERTY 1/&") << QStringLiteral("fr") << QStringLiteral("ctrl+alt+ampersand")
+                                    << QStringLiteral("Ctrl+Alt+1");
+        QTest::newRow("AZERTY A") << QStringLiteral("fr") << QStringLiteral("ctrl+alt+a")
+                                  << QStringLiteral("Ctrl+Alt+A");
+        QTest::newRow("AZERTY M") << QStringLiteral("fr") << QStringLiteral("ctrl+alt+m")
+                                  << QStringLiteral("Ctrl+Alt+M");
+        QTest::newRow("AZERTY AltGr+2 (~)")
+            << QStringLiteral("fr") << QStringLiteral("ISO_Level3_Shift+eacute") << QStringLiteral("Ctrl+Alt+2");
+        QTest::newRow("QWERTZ Z") << QStringLiteral("de") << QStringLiteral("ctrl+alt+z")
+                                  << QStringLiteral("Ctrl+Alt+Z");
+        QTest::newRow("QWERTZ AltGr+Q (@)")
+            << QStringLiteral("de") << QStringLiteral("ISO_Level3_Shift+q") << QStringLiteral("Ctrl+Alt+Q");
+        QTest::newRow("QWERTZ Shift+AltGr+7")
+            << QStringLiteral("de") << QStringLiteral("shift+ISO_Level3_Shift+7") << QStringLiteral("Shift+Ctrl+Alt+7");
+    }
+    void layoutsCaptureAndGrab()
+    {
+        if (!isX11())
+            QSKIP("needs the X desktop");
+        QFETCH(QString, layout);
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        LayoutSwitch layoutSwitch;
+        QVERIFY(layoutSwitch.set(layout));
+        QWidget window;
+        auto *edit = new THotKeyEdit(&window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QVERIFY(xdotoolKey(keys));
+        QTRY_COMPARE(edit->text(), text);
+        const quint16 value = edit->hotKey();
+        QVERIFY(m_hotKey->registerKey(value & 0xff, GlobalHotKey::modifiersOf(value)));
+        QVERIFY(fires(keys));
+    }
+
+    // A layout change while registered moves the grab to the key that now carries the code.
+    void followsLayoutChange()
+    {
+        if (!isX11())
+            QSKIP("needs the X desktop");
+        OtherClient other;
+        const xcb_keycode_t usQ = other.keycode('q');
+        const xcb_keycode_t usA = other.keycode('a');
+        QVERIFY(usQ != 0 && usA != 0);
+        QVERIFY(m_hotKey->registerKey(KeyQ, CtrlAltMods));
+        QVERIFY(!other.isFree(usQ, CtrlAlt));
+        LayoutSwitch layoutSwitch;
+        QVERIFY(layoutSwitch.set(QStringLiteral("fr"))); // AZERTY: A and Q change places
+        QTRY_VERIFY(other.isFree(usQ, CtrlAlt));
+        QVERIFY(!other.isFree(usA, CtrlAlt));
+        QVERIFY(m_hotKey->isRegistered());
+        QVERIFY(fires(QStringLiteral("ctrl+alt+q")));
+        QVERIFY(!fires(QStringLiteral("ctrl+alt+a"), 500));
+    }
+
+    // Switching between the groups of a two-layout keymap moves the grab as well.
+    void followsGroupSwitch()
+    {
+        if (!isX11())
+            QSKIP("needs the X desktop");
+        OtherClient other;
+        const xcb_keycode_t usQ = other.keycode('q');
+        const xcb_keycode_t usA = other.keycode('a');
+        LayoutSwitch layoutSwitch;
+        QVERIFY(layoutSwitch.set(QStringLiteral("us,fr")));
+        QVERIFY(m_hotKey->registerKey(KeyQ, CtrlAltMods));
+        QTRY_VERIFY(!other.isFree(usQ, CtrlAlt));
+        QVERIFY(other.lockGroup(1));
+        QTRY_VERIFY(other.isFree(usQ, CtrlAlt));
+        QVERIFY(!other.isFree(usA, CtrlAlt));
+        QVERIFY(other.lockGroup(0));
+        QTRY_VERIFY(other.isFree(usA, CtrlAlt));
+        QVERIFY(!other.isFree(usQ, CtrlAlt));
+        QVERIFY(m_hotKey->isRegistered());
     }
 
     // The mapping moves q onto a keycode another client already holds with the same modifiers: the hot

@@ -100,6 +100,25 @@ private Q_SLOTS:
         QCOMPARE(m_edit->hotKey(), quint16(0x8071));
     }
 
+    // AltGr is Ctrl+Alt, as it is on Windows: shown while down, part of the combination with a key.
+    void altGrIsCtrlAlt()
+    {
+        m_edit->setHotKey(0x74);
+        send(QEvent::KeyPress, Qt::Key_AltGr, Qt::NoModifier);
+        QCOMPARE(m_edit->text(), QStringLiteral("Ctrl+Alt+"));
+        send(QEvent::KeyRelease, Qt::Key_AltGr, Qt::NoModifier);
+        QCOMPARE(m_edit->text(), QStringLiteral("F5"));
+        send(QEvent::KeyPress, Qt::Key_AltGr, Qt::NoModifier);
+        send(QEvent::KeyPress, Qt::Key_F2, Qt::ShiftModifier);
+        send(QEvent::KeyRelease, Qt::Key_F2, Qt::ShiftModifier);
+        send(QEvent::KeyRelease, Qt::Key_AltGr, Qt::ShiftModifier);
+        QCOMPARE(m_edit->hotKey(), quint16(0xe071));
+        QCOMPARE(m_edit->text(), QStringLiteral("Shift+Ctrl+Alt+F2"));
+        // Gone once released: a key then is taken alone.
+        QTest::keyClick(m_edit, Qt::Key_F3);
+        QCOMPARE(m_edit->text(), QStringLiteral("F3"));
+    }
+
     void clearKeys_data()
     {
         QTest::addColumn<int>("key");

@@ -14,6 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DESKTOP = os.path.join(HERE, "desktop.sh")
 ISOLATED = os.path.join(HERE, "isolated.sh")
 PORTAL = os.path.join(HERE, "portal.sh")
+WITH_IM = os.path.join(HERE, "with-im.sh")
 
 
 def run(*args, env=None, timeout=60):
@@ -134,6 +135,39 @@ class Isolated(unittest.TestCase):
         self.addCleanup(shutil.rmtree, root, True)
         self.assertEqual(got, 0)
         self.assertTrue(os.path.isdir(os.path.join(root, "home")))
+
+
+class InputMethod(unittest.TestCase):
+    """with-im.sh: fcitx5 on a bus of its own for the command, both ended by their pids afterwards."""
+
+    def test_daemons_live_as_long_as_the_command(self):
+        state = tempfile.mkdtemp(prefix="desktop-", dir=os.environ.get("ZORVEK_TEST_ROOT"))
+        self.addCleanup(shutil.rmtree, state, True)
+        self.addCleanup(run, DESKTOP, "stop", state)
+        self.assertEqual(run(DESKTOP, "start", state).returncode, 0)
+        home = tempfile.mkdtemp(dir=os.environ.get("ZORVEK_TEST_ROOT"))
+        self.addCleanup(shutil.rmtree, home, True)
+        env = dict(os.environ, DISPLAY=read(os.path.join(state, "display")).strip(), HOME=home,
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"), ZORVEK_TEST_ROOT=home)
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        ask = ("dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+               "org.freedesktop.DBus.GetConnectionUnixProcessID string:")
+        # The daemons' pids as the bus knows them; a name nobody owns is not started on demand.
+        script = ('%sorg.fcitx.Fcitx5 | sed -n "s/.*uint32 //p" >%s/im; cat %s/im.*/pids >%s/pids; '
+                  'dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop / '
+                  'org.freedesktop.DBus.Peer.Ping 2>%s/unknown; echo "$QT_IM_MODULE" >%s/module; exit 3'
+                  % (ask, home, home, home, home, home))
+        got = run(WITH_IM, "sh", "-c", script, env=env, timeout=60)
+        self.assertEqual(got.returncode, 3, got.stderr)
+        self.assertEqual(read(os.path.join(home, "module")).strip(), "fcitx")
+        self.assertIn("ServiceUnknown", read(os.path.join(home, "unknown")))
+        im = int(read(os.path.join(home, "im")))
+        self.assertFalse(alive(im), "fcitx5 outlived the command")
+        daemons = [int(line.split()[0]) for line in read(os.path.join(home, "pids")).splitlines()]
+        self.assertEqual(len(daemons), 2)
+        self.assertIn(im, daemons)
+        self.assertFalse(any(alive(p) for p in daemons), "a daemon outlived the command")
+        self.assertFalse([d for d in os.listdir(home) if d.startswith("im.")], "the bus folder stays behind")
 
 
 class Portal(unittest.TestCase):

@@ -1,0 +1,70 @@
+#include "DesktopInput.h"
+#include "GameForm.h"
+#include "GameWindowTestHelpers.h"
+#include "Mywinex.h"
+#include "PageTestHelpers.h"
+#include "WebProfile.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+// Chinese typed through a real input method (fcitx5 with pinyin, started by env/with-im.sh) into the
+// game page, with real X key presses.
+class TestChineseInput : public QObject
+{
+    Q_OBJECT
+    QString base;
+
+    static QJsonObject pageState()
+    {
+        const QString json
+            = RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("window.ztState ? window.ztState() : ''"))
+                  .toString();
+        return QJsonDocument::fromJson(json.toUtf8()).object();
+    }
+    static bool xdotool(const QStringList &arguments) { return DesktopInput::xdotool(arguments); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QCOMPARE(qEnvironmentVariable("QT_IM_MODULE"), QStringLiteral("fcitx"));
+        const QString port = qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+        QVERIFY(!port.isEmpty());
+        base = QStringLiteral("http://127.0.0.1:") + port;
+        // The launcher page gives the session cookie the game page wants.
+        QWebEnginePage warmUp(SharedWebProfile());
+        QSignalSpy loaded(&warmUp, &QWebEnginePage::loadFinished);
+        warmUp.load(QUrl(base + QStringLiteral("/ztweb/launcher/")));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, 20000);
+    }
+    void cleanupTestCase() { CloseGameWindowAnsweringOk(); }
+
+    void pinyinIntoTheChatField()
+    {
+        OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
+        QVERIFY(gameWin);
+        gameWin->activateWindow();
+        QTRY_VERIFY(gameWin->isActiveWindow());
+        // Opened maximised: the page is clicked once the window has its place.
+        QTRY_COMPARE(gameWin->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+        QTRY_VERIFY_WITH_TIMEOUT(!pageState().isEmpty(), 20000);
+        RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("window.scrollTo(0, 0)"));
+        QVERIFY(DesktopInput::movePointer(gameWin->GameWebView()->mapToGlobal(QPoint(197, 119)))); // #chat
+        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_COMPARE_WITH_TIMEOUT(pageState().value(QStringLiteral("focused")).toString(), QStringLiteral("chat"),
+                                  10000);
+
+        // The letters go to the engine, not the field; the space takes its first candidate.
+        QVERIFY(xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("zhongwen")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+        QTRY_COMPARE_WITH_TIMEOUT(pageState().value(QStringLiteral("chat")).toString(), QStringLiteral("中文"), 10000);
+    }
+};
+
+QTEST_MAIN(TestChineseInput)
+#include "tst_chineseinput.moc"
