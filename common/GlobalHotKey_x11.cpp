@@ -2,6 +2,7 @@
 #include "GlobalHotKey_p.h"
 #include "KeyboardLayout.h"
 #include "VirtualKeys.h"
+#include "X11Connection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -331,11 +332,6 @@ private:
 
 GlobalHotKey *CreateX11GlobalHotKey(QObject *parent)
 {
-    auto *app = qGuiApp;
-    if (!app || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return nullptr;
-    return new X11GlobalHotKey(x11->connection(), parent);
+    xcb_connection_t *connection = QtXcbConnection();
+    return connection ? new X11GlobalHotKey(connection, parent) : nullptr;
 }

@@ -4,13 +4,13 @@
 #include "LaunchProfile.h"
 
 #include <QCursor>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QDateTime>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
@@ -216,7 +216,8 @@ static void SaveThroughCopy(const QFileInfo &file, const QString &valueName, con
     }
     if (replaced.isValid() && QFileInfo(copy.fileName()).lastModified() <= replaced) {
         QFile saved(copy.fileName());
-        if (!saved.open(QIODevice::ReadOnly) || !saved.setFileTime(replaced.addMSecs(1), QFileDevice::FileModificationTime))
+        if (!saved.open(QIODevice::ReadOnly)
+            || !saved.setFileTime(replaced.addMSecs(1), QFileDevice::FileModificationTime))
             throw ERegistryException(failed);
     }
     if (::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0)

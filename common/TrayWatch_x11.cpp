@@ -1,4 +1,5 @@
 #include "TrayWatch.h"
+#include "X11Connection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -66,8 +67,8 @@ private:
     // Whether there is a tray; its window's structure events tell when it goes.
     bool watchOwner()
     {
-        auto *reply = xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection),
-                                                    nullptr);
+        auto *reply
+            = xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr);
         m_owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
         std::free(reply);
         if (m_owner == XCB_WINDOW_NONE)
@@ -80,8 +81,8 @@ private:
     // Keeps every event Qt asked for on the window.
     void addStructureEvents(xcb_window_t window)
     {
-        auto *attributes = xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window),
-                                                           nullptr);
+        auto *attributes
+            = xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
         if (!attributes)
             return;
         const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -92,9 +93,7 @@ private:
     void scheduleCheck()
     {
         QMetaObject::invokeMethod(
-            this,
-            [this] { setAvailable(watchOwner()); },
-            Qt::QueuedConnection);
+            this, [this] { setAvailable(watchOwner()); }, Qt::QueuedConnection);
     }
 
     xcb_connection_t *m_connection;
@@ -108,11 +107,6 @@ private:
 
 TrayWatch *CreateX11TrayWatch(QObject *parent)
 {
-    auto *app = qGuiApp;
-    if (!app || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return nullptr;
-    return new X11TrayWatch(x11->connection(), parent);
+    xcb_connection_t *connection = QtXcbConnection();
+    return connection ? new X11TrayWatch(connection, parent) : nullptr;
 }

@@ -1,7 +1,7 @@
 #include "WindowHints.h"
 
 // No portable way to keep a window out of the taskbar here.
-void SkipTaskbar(QWindow *) {}
+void SkipTaskbar(QWindow *) { }
 
 // Wayland and Windows always compose.
 bool CompositorRunning()

@@ -1,4 +1,5 @@
 #include "WindowHints.h"
+#include "X11Connection.h"
 
 #include <QGuiApplication>
 #include <QList>
@@ -21,9 +22,8 @@ xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
 
 void SkipTaskbar(QWindow *window)
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!window || !connection || QGuiApplication::platformName() != QLatin1String("xcb"))
+    xcb_connection_t *connection = QtXcbConnection();
+    if (!window || !connection)
         return;
     // Written onto the unmapped window; Qt keeps states it does not manage when it maps the window, and
     // the window manager reads them then. Added to what is there, never twice: the window is shown often.
@@ -49,14 +49,12 @@ void SkipTaskbar(QWindow *window)
 
 bool CompositorRunning()
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection || QGuiApplication::platformName() != QLatin1String("xcb"))
+    xcb_connection_t *connection = QtXcbConnection();
+    if (!connection)
         return true;
     // A compositing manager owns the selection _NET_WM_CM_S<screen>.
     const xcb_atom_t selection = Atom(connection, "_NET_WM_CM_S0");
-    auto *reply
-        = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    auto *reply = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
     const bool running = reply && reply->owner != XCB_WINDOW_NONE;
     std::free(reply);
     return running;

@@ -46,7 +46,8 @@ void TDownloads::Requested(QWebEngineDownloadRequest *download)
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QString name = CleanFileName(download->suggestedFileName());
-    const QString target = QFileDialog::getSaveFileName(owner, QStringLiteral("保存文件"), folder + QLatin1Char('/') + name);
+    const QString target
+        = QFileDialog::getSaveFileName(owner, QStringLiteral("保存文件"), folder + QLatin1Char('/') + name);
     if (target.isEmpty()) {
         download->cancel();
         return;

@@ -1,15 +1,15 @@
 #include "GameForm.h"
 
+#include "Downloads.h"
 #include "ErrorBox.h"
 #include "ExImageButton.h"
 #include "FloatingPoint.h"
 #include "GlobalHotKey.h"
 #include "LaunchProfile.h"
+#include "Mywinex.h"
 #include "PageScript.h"
 #include "PageView.h"
 #include "ProgressLine.h"
-#include "Downloads.h"
-#include "Mywinex.h"
 #include "SetupForm.h"
 #include "ShortCut.h"
 #include "WebPage.h"
@@ -23,14 +23,14 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QShortcut>
-#include <QWebEngineFullScreenRequest>
-#include <QWebEngineProfile>
 #include <QScreen>
+#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWindow>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "FullScreen.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
-
-#include "FullScreen.h"
 
 class ExImage;
 class GlobalHotKey;

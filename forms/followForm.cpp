@@ -2,12 +2,12 @@
 
 #include "Downloads.h"
 #include "GameForm.h"
-#include "PageView.h"
-#include "startForm.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
+#include "PageView.h"
 #include "Trace.h"
 #include "WebProfile.h"
+#include "startForm.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

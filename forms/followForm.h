@@ -8,7 +8,6 @@
 
 class QWebEngineNewWindowRequest;
 
-
 // The launcher page's browser page: decides where the page's navigations and new windows go.
 class TLauncherPage : public TWebPage
 {

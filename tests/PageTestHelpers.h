@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -32,7 +33,18 @@ inline QStringList PortalRequests()
 inline QString ProbeKey(const QString &keysym, int modifiers)
 {
     QProcess probe;
-    probe.start(qEnvironmentVariable("ZORVEK_XGRABKEY"), {QStringLiteral("--probe"), keysym, QString::number(modifiers)});
+    probe.start(qEnvironmentVariable("ZORVEK_XGRABKEY"),
+                {QStringLiteral("--probe"), keysym, QString::number(modifiers)});
     probe.waitForFinished(10000);
     return QString::fromLatin1(probe.readAllStandardOutput()).trimmed();
+}
+
+// A picture of the desktop for a person to look at, when ZORVEK_SHOTS names a folder.
+inline void SaveDesktopPicture(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZORVEK_SHOTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"),
+                           folder + QLatin1Char('/') + name + QStringLiteral(".png")});
 }

@@ -41,8 +41,8 @@ class TestBrowser : public QObject
     static QWebEngineView *view() { return gameWin ? gameWin->GameWebView() : nullptr; }
     static QString state(const QString &key)
     {
-        const QString json = RunPageScriptAndWait(view(), QStringLiteral("window.browserState ? browserState() : '{}'"))
-                                 .toString();
+        const QString json
+            = RunPageScriptAndWait(view(), QStringLiteral("window.browserState ? browserState() : '{}'")).toString();
         const QRegularExpression field(QStringLiteral("\"%1\":(\"[^\"]*\"|true|false)").arg(key));
         return field.match(json).captured(1).remove(QLatin1Char('"'));
     }
@@ -51,15 +51,17 @@ class TestBrowser : public QObject
     static void clickElement(const QString &id)
     {
         const QVariantList centre
-            = RunPageScriptAndWait(view(), QStringLiteral("(() => { const r = document.getElementById('%1')"
-                                                          ".getBoundingClientRect(); return [r.x + r.width / 2, "
-                                                          "r.y + r.height / 2]; })()")
-                                               .arg(id))
+            = RunPageScriptAndWait(view(),
+                                   QStringLiteral("(() => { const r = document.getElementById('%1')"
+                                                  ".getBoundingClientRect(); return [r.x + r.width / 2, "
+                                                  "r.y + r.height / 2]; })()")
+                                       .arg(id))
                   .toList();
         QCOMPARE(centre.size(), 2);
         // Page pixels are the view's at the page's zoom.
         const qreal zoom = view()->zoomFactor();
-        const QPoint global = view()->mapToGlobal(QPoint(qRound(centre[0].toDouble() * zoom), qRound(centre[1].toDouble() * zoom)));
+        const QPoint global
+            = view()->mapToGlobal(QPoint(qRound(centre[0].toDouble() * zoom), qRound(centre[1].toDouble() * zoom)));
         xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
              QStringLiteral("click"), QStringLiteral("1")});
     }
@@ -70,8 +72,7 @@ class TestBrowser : public QObject
         xdo({QStringLiteral("key"), keys});
     }
     // Answers the next modal dialog of type T with `answer` once it shows.
-    template <typename T>
-    static void answerNext(std::function<void(T *)> answer)
+    template<typename T> static void answerNext(std::function<void(T *)> answer)
     {
         auto *timer = new QTimer(qApp);
         timer->setInterval(50);
@@ -105,14 +106,6 @@ class TestBrowser : public QObject
         gameWin->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(gameWin));
         QTRY_VERIFY_WITH_TIMEOUT(!state(QStringLiteral("audio")).isEmpty(), 20000);
-    }
-    // A picture of the desktop for a person to look at, when ZORVEK_SHOTS names a folder.
-    static void shot(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("ZORVEK_SHOTS");
-        if (!folder.isEmpty() && QDir().mkpath(folder))
-            QProcess::execute(QStringLiteral("import"),
-                              {QStringLiteral("-window"), QStringLiteral("root"), folder + QLatin1Char('/') + name + QStringLiteral(".png")});
     }
     static QString downloadFolder() { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
 
@@ -187,7 +180,7 @@ private Q_SLOTS:
             QTRY_COMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList {QFileInfo(target).fileName()});
         } else if (outcome == QLatin1String("cancelled")) {
             QTRY_VERIFY_WITH_TIMEOUT(request && request->receivedBytes() > 0, 10000);
-            shot(QStringLiteral("download-progress"));
+            SaveDesktopPicture(QStringLiteral("download-progress"));
             QVERIFY(!QFileInfo::exists(target)); // never a half file under the final name
             request->cancel();
             QTRY_COMPARE_WITH_TIMEOUT(folder.entryList(QDir::Files | QDir::Hidden), QStringList(), 10000);
@@ -206,7 +199,7 @@ private Q_SLOTS:
             answerNext<TSignInDialog>([&](TSignInDialog *dialog) {
                 realm = dialog->findChild<QLabel *>(QStringLiteral("SignInRealm"))->text();
                 QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(gameWin.data()));
-                shot(QStringLiteral("sign-in"));
+                SaveDesktopPicture(QStringLiteral("sign-in"));
                 if (!accept) {
                     dialog->reject();
                     return;
@@ -233,7 +226,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(gameWin->isFullScreen() && gameWin->geometry() == screen, 10000);
         QTRY_COMPARE(gameWin->findChild<QWidget *>(QStringLiteral("GameWebFrame"))->geometry(), gameWin->rect());
         QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("true"));
-        shot(QStringLiteral("full-screen"));
+        SaveDesktopPicture(QStringLiteral("full-screen"));
         pressKeys(QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isFullScreen() && gameWin->isMaximized(), 10000);
         QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("false"));
@@ -312,8 +305,7 @@ private Q_SLOTS:
         const int before = late();
         clickElement(QStringLiteral("late-popup"));
         QTRY_VERIFY_WITH_TIMEOUT(state(QStringLiteral("lateOpened")) != QLatin1String("no"), 15000);
-        QTRY_VERIFY2_WITH_TIMEOUT(late() == before + 1,
-                                  qPrintable(state(QStringLiteral("lateOpened"))), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(late() == before + 1, qPrintable(state(QStringLiteral("lateOpened"))), 15000);
     }
 
     // The page's alert is the game window's, with its caption.
@@ -335,9 +327,10 @@ private Q_SLOTS:
     // What a game portal never needs is refused without a question.
     void permissionsRefused()
     {
-        QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("Notification.requestPermission().then(p => window.np = p); 1"))
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            RunPageScriptAndWait(view(), QStringLiteral("Notification.requestPermission().then(p => window.np = p); 1"))
+                .toInt(),
+            1);
         QTRY_COMPARE_WITH_TIMEOUT(RunPageScriptAndWait(view(), QStringLiteral("window.np || ''")).toString(),
                                   QStringLiteral("denied"), 10000);
         QVERIFY(!QApplication::activeModalWidget());

@@ -52,8 +52,8 @@ class TestPages : public QObject
     {
         const QPoint global = view->mapToGlobal(at);
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                                   {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-                                    QStringLiteral("click"), QStringLiteral("1")}),
+                                   {QStringLiteral("mousemove"), QString::number(global.x()),
+                                    QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")}),
                  0);
     }
 
@@ -84,9 +84,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("element");
         QTest::addColumn<int>("scriptClicks"); // 0: one real click (a new window needs a user's click)
         QTest::addColumn<QStringList>("servers"); // the start addresses asked for, the last one last
-        QTest::newRow("link that also sets the location") << QStringLiteral("both") << 1 << QStringList {QStringLiteral("4"), QStringLiteral("3")};
-        QTest::newRow("double click") << QStringLiteral("twice") << 2 << QStringList {QStringLiteral("7"), QStringLiteral("7")};
-        QTest::newRow("new window and navigation") << QStringLiteral("open-and-go") << 0 << QStringList {QStringLiteral("5"), QStringLiteral("6")};
+        QTest::newRow("link that also sets the location")
+            << QStringLiteral("both") << 1 << QStringList {QStringLiteral("4"), QStringLiteral("3")};
+        QTest::newRow("double click") << QStringLiteral("twice") << 2
+                                      << QStringList {QStringLiteral("7"), QStringLiteral("7")};
+        QTest::newRow("new window and navigation")
+            << QStringLiteral("open-and-go") << 0 << QStringList {QStringLiteral("5"), QStringLiteral("6")};
     }
 
     void oneStartOneGameWindow()
@@ -103,13 +106,13 @@ private Q_SLOTS:
                     .arg(scriptClicks)
                     .arg(element));
         } else {
-            const QVariantList centre = RunPageScriptAndWait(
-                                            launcherView(),
-                                            QStringLiteral("(() => { const r = document.getElementById('%1')"
-                                                           ".getBoundingClientRect(); return [r.x + r.width / 2, "
-                                                           "r.y + r.height / 2]; })()")
-                                                .arg(element))
-                                            .toList();
+            const QVariantList centre
+                = RunPageScriptAndWait(launcherView(),
+                                       QStringLiteral("(() => { const r = document.getElementById('%1')"
+                                                      ".getBoundingClientRect(); return [r.x + r.width / 2, "
+                                                      "r.y + r.height / 2]; })()")
+                                           .arg(element))
+                      .toList();
             QCOMPARE(centre.size(), 2);
             realClick(launcherView(), QPoint(centre[0].toInt(), centre[1].toInt()));
         }
@@ -179,10 +182,10 @@ private Q_SLOTS:
         OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
         QVERIFY(gameWin);
         QWebEngineView *view = gameWin->GameWebView();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            RunPageScriptAndWait(view, QStringLiteral("window.ztState ? window.ztState() : ''")).toString().contains(
-                QStringLiteral("\"bodyOverflow\":\"hidden\"")),
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(RunPageScriptAndWait(view, QStringLiteral("window.ztState ? window.ztState() : ''"))
+                                     .toString()
+                                     .contains(QStringLiteral("\"bodyOverflow\":\"hidden\"")),
+                                 20000);
         const QString state = RunPageScriptAndWait(view, QStringLiteral("window.ztState()")).toString();
         QVERIFY2(state.contains(QStringLiteral("\"htmlOverflow\":\"hidden\"")), qPrintable(state));
         QCOMPARE(RunPageScriptAndWait(view, QStringLiteral("typeof document.createStyleSheet")).toString(),
@@ -199,10 +202,11 @@ private Q_SLOTS:
         QVERIFY(setupWin);
         const auto skipStates = [] {
             QProcess xprop;
-            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(setupWin->winId()),
-                                                  QStringLiteral("_NET_WM_STATE")});
+            xprop.start(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"), QString::number(setupWin->winId()), QStringLiteral("_NET_WM_STATE")});
             xprop.waitForFinished(10000);
-            return QString::fromLatin1(xprop.readAllStandardOutput()).count(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
+            return QString::fromLatin1(xprop.readAllStandardOutput())
+                .count(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
         };
         for (int round = 0; round < 4; ++round) {
             setupWin->show();

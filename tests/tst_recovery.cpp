@@ -40,10 +40,10 @@ class TestRecovery : public QObject
     std::unique_ptr<QProcess> startServer(quint16 port)
     {
         auto server = std::make_unique<QProcess>();
-        server->start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"),
-                                                   QString::number(port), QStringLiteral("--bind"),
-                                                   QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
-                                                   served.path()});
+        server->start(QStringLiteral("python3"),
+                      {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
+                       QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
+                       served.path()});
         server->waitForStarted();
         return server;
     }
@@ -57,8 +57,9 @@ class TestRecovery : public QObject
     }
     static bool showsOurPage(QWebEngineView *view)
     {
-        return RunPageScriptAndWait(view, QStringLiteral("document.getElementById('title') ? "
-                                                         "document.getElementById('title').textContent : ''"),
+        return RunPageScriptAndWait(view,
+                                    QStringLiteral("document.getElementById('title') ? "
+                                                   "document.getElementById('title').textContent : ''"),
                                     2000)
                    .toString()
             == QStringLiteral("无法连接到服务器");
@@ -67,17 +68,7 @@ class TestRecovery : public QObject
     {
         return RunPageScriptAndWait(view, QStringLiteral("!!document.getElementById('served')"), 2000).toBool();
     }
-    static TLoadRecovery *recoveryOf(QWebEngineView *view)
-    {
-        return static_cast<TWebPage *>(view->page())->recovery();
-    }
-    static void shot(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("ZORVEK_SHOTS");
-        if (!folder.isEmpty() && QDir().mkpath(folder))
-            QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                         folder + QLatin1Char('/') + name + QStringLiteral(".png")});
-    }
+    static TLoadRecovery *recoveryOf(QWebEngineView *view) { return static_cast<TWebPage *>(view->page())->recovery(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -112,7 +103,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
         QTRY_VERIFY(followWin->Panel1->isVisible());
         QCOMPARE(recoveryOf(view)->failedAddress(), address);
-        shot(QStringLiteral("offline-launcher"));
+        SaveDesktopPicture(QStringLiteral("offline-launcher"));
 
         auto server = startServer(port);
         // The next tries come at most 30 s apart; the first ones much sooner.
@@ -133,7 +124,7 @@ private Q_SLOTS:
         // Fail twice more, so that the next scheduled try is far off.
         recoveryOf(view)->retryNow();
         QTRY_VERIFY_WITH_TIMEOUT(recoveryOf(view)->nextDelayMs() >= 8000 && showsOurPage(view), 15000);
-        shot(QStringLiteral("offline-game"));
+        SaveDesktopPicture(QStringLiteral("offline-game"));
 
         auto server = startServer(port);
         QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(QStringLiteral("python3"),
@@ -168,7 +159,7 @@ private Q_SLOTS:
         auto *line = gameWin->findChild<TProgressLine *>(QStringLiteral("ProgressLine"));
         QVERIFY(line);
         QTRY_VERIFY_WITH_TIMEOUT(line->isVisible() && line->percent() > 0 && line->percent() < 100, 10000);
-        shot(QStringLiteral("progress-line"));
+        SaveDesktopPicture(QStringLiteral("progress-line"));
         QTRY_VERIFY_WITH_TIMEOUT(
             RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("!!document.getElementById('done')"), 2000)
                 .toBool(),

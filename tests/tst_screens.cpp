@@ -61,7 +61,8 @@ private Q_SLOTS:
 int main(int argc, char *argv[])
 {
     // Two screens of the offscreen platform, the second to the right of the first.
-    const QString config = QDir::temp().filePath(QStringLiteral("zorvek-screens-%1.json").arg(QCoreApplication::applicationPid()));
+    const QString config
+        = QDir::temp().filePath(QStringLiteral("zorvek-screens-%1.json").arg(QCoreApplication::applicationPid()));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return 2;

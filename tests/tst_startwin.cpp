@@ -6,11 +6,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QWebEngineView>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWebEngineView>
 
 namespace {
 
