@@ -73,9 +73,12 @@ void TLoadRecovery::LoadingChanged(const QWebEngineLoadingInfo &info)
     }
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
+    // A load given up for another one (a new address, a reload) is no failure of the network.
+    constexpr int Aborted = -3;
+    constexpr int TimedOut = -7;
     const bool unreachable = info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain
-        || info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain;
-    if (!unreachable || info.url() == RetryAddress)
+        || info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain || info.errorCode() == TimedOut;
+    if (!unreachable || info.errorCode() == Aborted || info.url() == RetryAddress)
         return;
     FFailed = info.url();
     ShowOurPage();

@@ -587,6 +587,8 @@ private Q_SLOTS:
         OpenGameWindow(gameAddress());
         QVERIFY(gameWin);
         QTRY_VERIFY(gameWin->isActiveWindow());
+        // Maximised and settled, so that the click lands on the close button.
+        QTRY_COMPARE(gameWin->geometry(), workArea());
         BoxAnswer answer;
         answerQuitBox(answer, QStringLiteral("Return"));
         clickAt(centreOf(control("ButtonClose")));

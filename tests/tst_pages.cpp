@@ -119,9 +119,13 @@ private Q_SLOTS:
         // The launcher refuses each start address as it comes, within the click's own handling; by the time
         // the game page has loaded, every hand-over has been made.
         QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
+        QSignalSpy loaded(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(servers.contains(gameWin->GameWebView()->url().query().section(QLatin1Char('='), 1)),
+                                 20000);
+        // Asked only once the page is there: scripts sent into a page that is still being replaced are lost.
         QTRY_VERIFY_WITH_TIMEOUT(
-            servers.contains(gameWin->GameWebView()->url().query().section(QLatin1Char('='), 1))
-                && RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("document.readyState"), 1000).toString()
+            !loaded.isEmpty()
+                || RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("document.readyState"), 3000).toString()
                     == QStringLiteral("complete"),
             20000);
         QCoreApplication::sendPostedEvents();
