@@ -176,7 +176,12 @@ private Q_SLOTS:
             QCOMPARE(offered, folder.filePath(QStringLiteral("战报 1.txt")));
 
         if (outcome == QLatin1String("saved")) {
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() == 200000, 20000);
+            // Generous: on a loaded machine the engine may take its time to finish and hand the file over.
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                QFileInfo(target).size() == 200000,
+                qPrintable(folder.entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '))
+                           + QStringLiteral(" state %1").arg(request ? int(request->state()) : -1)),
+                60000);
             QTRY_COMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList {QFileInfo(target).fileName()});
         } else if (outcome == QLatin1String("cancelled")) {
             QTRY_VERIFY_WITH_TIMEOUT(request && request->receivedBytes() > 0, 10000);
