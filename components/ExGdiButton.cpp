@@ -134,8 +134,15 @@ void ExGdiButton::DrawLayerImage(QPainter &painter)
     if (!image)
         return;
     const QRect bounds = geometry();
-    if (image->size() == bounds.size())
+    if (image->size() == bounds.size()) {
         painter.drawImage(bounds.topLeft(), *image);
-    else
-        painter.drawImage(bounds, *image); // stretched to the bounds
+        return;
+    }
+    // Stretched to the bounds, as the design stretches a picture, pixel by pixel. A picture of another
+    // resolution than the device's (the @2x one at scale 1.5) is resampled smoothly instead.
+    const qreal deviceHeight = painter.deviceTransform().mapRect(QRectF(bounds)).height();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, qAbs(deviceHeight - image->height()) >= 0.5);
+    painter.drawImage(bounds, *image);
+    painter.restore();
 }

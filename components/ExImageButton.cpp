@@ -1,5 +1,7 @@
 #include "ExImageButton.h"
 
+#include "Artwork.h"
+
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +16,7 @@ ExImage::ExImage(QWidget *parent)
 void ExImage::SetPicture(const QPixmap &picture)
 {
     FPicture = picture;
+    FShown = QPixmap();
     if (FAutoSize && !FPicture.isNull())
         resize(FPicture.deviceIndependentSize().toSize());
     update();
@@ -35,11 +38,18 @@ void ExImage::paintEvent(QPaintEvent *)
 {
     if (FPicture.isNull())
         return;
+    // Drawn pixel for pixel: a picture of another resolution (the @2x twin on a 1.5 screen) is resampled
+    // once, smoothly, rather than point-sampled on every paint.
+    const qreal ratio = devicePixelRatioF();
+    if (FShown.isNull() || !qFuzzyCompare(FShown.devicePixelRatio(), ratio))
+        FShown = ResampledFor(FPicture, ratio);
     QPainter painter(this);
-    if (FStretch)
+    if (FStretch) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(rect(), FPicture);
-    else
-        painter.drawPixmap(0, 0, FPicture);
+    } else {
+        painter.drawPixmap(0, 0, FShown);
+    }
 }
 
 void ExImage::MouseDown(Qt::MouseButton button, const QPointF &globalPos)

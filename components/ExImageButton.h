@@ -42,6 +42,7 @@ private:
     void Press(QMouseEvent *event, bool doubleClick);
 
     QPixmap FPicture;
+    QPixmap FShown; // FPicture for the screen it was last painted on
     bool FAutoSize = false;
     bool FStretch = false;
     bool FClickPending = false;

@@ -1,5 +1,6 @@
 #include "GameForm.h"
 
+#include "Artwork.h"
 #include "Downloads.h"
 #include "ErrorBox.h"
 #include "ExImageButton.h"
@@ -47,7 +48,7 @@ const QColor FormColour(128, 97, 66);
 
 QPixmap Art(const QString &name)
 {
-    return QPixmap(QStringLiteral(":/images/") + name + QStringLiteral(".png"));
+    return ArtPixmap(QStringLiteral(":/images/") + name + QStringLiteral(".png"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SetupForm.h"
 
+#include "Artwork.h"
 #include "ErrorBox.h"
 #include "ExImageButton.h"
 #include "Exceptions.h"
@@ -22,7 +23,7 @@ static const LaunchProfile Profile;
 
 static QPixmap Picture(const char *name)
 {
-    return QPixmap(QStringLiteral(":/images/%1.png").arg(QLatin1String(name)));
+    return ArtPixmap(QStringLiteral(":/images/%1.png").arg(QLatin1String(name)));
 }
 
 TsetupWin::TsetupWin(QWidget *parent)

@@ -1,5 +1,6 @@
 #include "startForm.h"
 
+#include "Artwork.h"
 #include "ExGdiButton.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
@@ -7,6 +8,7 @@
 #include "Trace.h"
 #include "TrayWatch.h"
 #include "WindowHints.h"
+#include "WindowShape.h"
 #include "followForm.h"
 
 #include <QApplication>
@@ -70,15 +72,7 @@ TstartWin::TstartWin(QWidget *parent)
     FTrayWatch = TrayWatch::create(this);
     connect(FTrayWatch, &TrayWatch::availabilityChanged, this, &TstartWin::TrayAvailabilityChanged);
 
-    QImage background;
-    if (LoadResourceImage(QStringLiteral("bg"), QStringLiteral("RCDATA"), background) && !background.isNull())
-        FBackground = background.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    FLayer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-    FMaskBits = QImage(size(), QImage::Format_MonoLSB);
-    FMaskBits.setColorTable({QColor(Qt::color0).rgba(), QColor(Qt::color1).rgba()});
-    FMaskBits.fill(0);
-    UpdateLayer();
+    Rescale();
     FComposited = CompositorRunning();
 
     // Centred on the work area of the screen the player is looking at.
@@ -97,12 +91,66 @@ ExGdiButton *TstartWin::makeButton(const QString &name, const QRect &bounds, con
     button->setObjectName(name);
     button->setText(name); // never seen
     button->setGeometry(bounds);
+    // The buttons draw their pictures stretched to their bounds: the @2x ones give every device pixel.
+    const qreal ratio = qGuiApp->devicePixelRatio();
     const QString base = QStringLiteral(":/images/") + picture;
-    button->SetPictureNormal(ReadPicture(base + QStringLiteral("_normal.png")));
-    button->SetPictureHover(ReadPicture(base + QStringLiteral("_hover.png")));
+    button->SetPictureNormal(ReadPicture(ArtPath(base + QStringLiteral("_normal.png"), ratio)));
+    button->SetPictureHover(ReadPicture(ArtPath(base + QStringLiteral("_hover.png"), ratio)));
     if (press)
-        button->SetPicturePress(ReadPicture(base + QStringLiteral("_press.png")));
+        button->SetPicturePress(ReadPicture(ArtPath(base + QStringLiteral("_press.png"), ratio)));
     return button;
+}
+
+// The picture is kept in device pixels, so that the outline and the pointer's way through follow the
+// artwork exactly at every scale, 1.25 and 1.5 too.
+void TstartWin::Rescale()
+{
+    FScale = devicePixelRatioF();
+    // The size Qt gives the native window.
+    const QSize device = size() * FScale;
+    QImage background;
+    if ((FScale > 1 && LoadResourceImage(QStringLiteral("bg@2x"), QStringLiteral("RCDATA"), background)
+         && !background.isNull())
+        || LoadResourceImage(QStringLiteral("bg"), QStringLiteral("RCDATA"), background)) {
+        FBackground = background.isNull() ? QImage()
+                                          : background.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    FLayer = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    FMaskBits = QImage(device, QImage::Format_MonoLSB);
+    FMaskBits.setColorTable({QColor(Qt::color0).rgba(), QColor(Qt::color1).rgba()});
+    FMaskBits.fill(0);
+    UpdateLayer();
+}
+
+QRegion TstartWin::DeviceShape() const
+{
+    return QRegion(QBitmap::fromImage(FMaskBits));
+}
+
+void TstartWin::ApplyShape()
+{
+    // The window system takes the outline in device pixels, once the native window exists (its creation
+    // brings us back here). Where it cannot, the mask goes through Qt in logical coordinates, each
+    // logical pixel in when any of its device pixels is drawn.
+    if (DeviceShapesAvailable()) {
+        SetDeviceShape(windowHandle(), DeviceShape());
+        return;
+    }
+    if (qFuzzyCompare(FScale, 1.0)) {
+        setMask(QBitmap::fromImage(FMaskBits));
+        return;
+    }
+    QImage logical(size(), QImage::Format_MonoLSB);
+    logical.setColorTable(FMaskBits.colorTable());
+    logical.fill(0);
+    for (int y = 0; y < FMaskBits.height(); ++y) {
+        for (int x = 0; x < FMaskBits.width(); ++x) {
+            if (FMaskBits.pixelIndex(x, y))
+                logical.setPixel(qMin(int(x / FScale), width() - 1), qMin(int(y / FScale), height() - 1), 1);
+        }
+    }
+    setMask(QBitmap::fromImage(logical));
 }
 
 void TstartWin::FormCreate()
@@ -143,7 +191,7 @@ void TstartWin::FormDestroy()
 
 void TstartWin::UpdateLayer()
 {
-    ComposeRect(rect());
+    ComposeRect(FLayer.rect());
 }
 
 bool TstartWin::FormPaint()
@@ -152,7 +200,7 @@ bool TstartWin::FormPaint()
     QRect dirty;
     for (ExGdiButton *button : std::as_const(FLayerOrder)) {
         if (button->StateIsChanged())
-            dirty |= button->geometry();
+            dirty |= DeviceRect(button->geometry(), FScale);
     }
     if (dirty.isEmpty())
         return false;
@@ -160,8 +208,9 @@ bool TstartWin::FormPaint()
     return true;
 }
 
-void TstartWin::ComposeRect(const QRect &area)
+void TstartWin::ComposeRect(const QRect &deviceArea)
 {
+    const QRect area = deviceArea & FLayer.rect();
     QPainter painter(&FLayer);
     painter.setClipRect(area);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -170,8 +219,10 @@ void TstartWin::ComposeRect(const QRect &area)
     else
         painter.drawImage(area.topLeft(), FBackground, area);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The buttons are placed in logical coordinates.
+    painter.scale(FScale, FScale);
     for (ExGdiButton *button : std::as_const(FLayerOrder)) {
-        if (button->geometry().intersects(area))
+        if (DeviceRect(button->geometry(), FScale).intersects(area))
             button->DrawLayerImage(painter);
     }
     painter.end();
@@ -199,7 +250,7 @@ void TstartWin::FinishRect(const QRect &area)
         }
     }
     if (shapeChanged)
-        setMask(QBitmap::fromImage(FMaskBits));
+        ApplyShape();
 }
 
 // Without a compositor the window system shows every point inside the mask as opaque: a half-transparent
@@ -220,10 +271,16 @@ static QImage OpaqueEdges(const QImage &layer, const QRect &area)
 
 void TstartWin::paintEvent(QPaintEvent *event)
 {
+    // Moved to a screen of another scale.
+    if (!qFuzzyCompare(devicePixelRatioF(), FScale))
+        Rescale();
     FormPaint();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &r : event->region()) {
+    // Device pixels one for one: no resampling of the picture on its way to the screen.
+    painter.setWorldTransform(QTransform::fromScale(1 / FScale, 1 / FScale));
+    for (const QRect &logical : event->region()) {
+        const QRect r = DeviceRect(logical, FScale) & FLayer.rect();
         if (FComposited)
             painter.drawImage(r.topLeft(), FLayer, r);
         else
@@ -242,7 +299,18 @@ void TstartWin::showEvent(QShowEvent *event)
 {
     // A compositor may have started or ended while the window was hidden.
     FComposited = CompositorRunning();
+    // Placed on a screen of another scale since it was composed.
+    if (!qFuzzyCompare(devicePixelRatioF(), FScale))
+        Rescale();
     QWidget::showEvent(event);
+}
+
+bool TstartWin::event(QEvent *event)
+{
+    // A new native window has no outline yet; it takes it before it is first mapped.
+    if (event->type() == QEvent::WinIdChange && windowHandle() && windowHandle()->handle())
+        ApplyShape();
+    return QWidget::event(event);
 }
 
 void TstartWin::mousePressEvent(QMouseEvent *event)

@@ -25,8 +25,12 @@ public:
     ExGdiButton *ButtonService = nullptr;
     ExGdiButton *ButtonMin = nullptr;
 
-    // The composed picture as the window shows it (constant alpha 254/255 applied).
+    // The composed picture as the window shows it (constant alpha 254/255 applied), in device pixels.
     const QImage &layer() const { return FLayer; }
+    // Device pixels per logical pixel the picture is composed for.
+    qreal layerScale() const { return FScale; }
+    // The window's outline in device pixels: every point of the picture that is not fully transparent.
+    QRegion DeviceShape() const;
     // Composes the whole picture again (first composition, and benchmarks).
     void UpdateLayer();
     // The poll of all six buttons; recomposes what changed. True when anything was recomposed.
@@ -41,6 +45,7 @@ public Q_SLOTS:
     void TrayIcon1Click();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -63,11 +68,14 @@ private:
     void TrayAvailabilityChanged(bool available);
 
     ExGdiButton *makeButton(const QString &name, const QRect &bounds, const QString &picture, bool press);
-    void ComposeRect(const QRect &area);
-    void FinishRect(const QRect &area);
+    void Rescale();
+    void ApplyShape();
+    void ComposeRect(const QRect &deviceArea);
+    void FinishRect(const QRect &deviceArea);
 
-    QImage FBackground; // scaled to the window once
-    QImage FLayer; // allocated once, recomposed in place
+    qreal FScale = 1.0;
+    QImage FBackground; // scaled to the window's device pixels once per scale
+    QImage FLayer; // device pixels, allocated once per scale, recomposed in place
     QImage FMaskBits; // 1 where the picture is not fully transparent
     QList<ExGdiButton *> FLayerOrder;
     TrayWatch *FTrayWatch = nullptr;

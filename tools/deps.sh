@@ -4,7 +4,7 @@ set -eu
 packages=(
     cmake g++ make pkg-config python3 clang-format
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-tools-dev libgl1-mesa-dri
-    libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxkbcommon-x11-dev libx11-dev libbenchmark-dev
+    libxcb1-dev libxcb-keysyms1-dev libxcb-shape0-dev libxcb-xkb-dev libxkbcommon-x11-dev libx11-dev libbenchmark-dev
     xvfb xauth xdotool openbox tint2 x11-utils x11-xserver-utils x11-xkb-utils wmctrl imagemagick xdg-utils picom
     strace lintian desktop-file-utils appstream dpkg-dev
     fonts-noto-cjk

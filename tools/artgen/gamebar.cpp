@@ -143,14 +143,17 @@ QImage barRight()
 QImage barMiddle(const QImage &left)
 {
     // One column of the left piece's joining edge, resampled to the middle piece's height.
-    QImage column = left.copy(kEndW - 1, 0, 1, kBarH);
-    QImage tall(50, kBarH, QImage::Format_ARGB32_Premultiplied);
-    tall.fill(Qt::transparent);
+    const int k = scale();
+    QImage column = left.copy((kEndW - 1) * k, 0, k, kBarH * k);
+    column.setDevicePixelRatio(k);
+    QImage tall = canvas(50, kBarH);
     QPainter p(&tall);
     for (int x = 0; x < 50; ++x)
         p.drawImage(x, 0, column);
     p.end();
-    return tall.scaled(50, 49, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage mid = tall.scaled(50 * k, 49 * k, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    mid.setDevicePixelRatio(k);
+    return mid;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -888,16 +888,19 @@ void paintLoadingCaption(QImage &img)
 // The launcher shapes its window from this picture and shows the page on top of it: guard the few pixels it relies on.
 bool checkBackground(const QImage &img)
 {
+    // Checked in device pixels, so the @2x picture is held to the same.
+    const int k = qRound(img.devicePixelRatio());
+    const QRect page(kPage.topLeft() * k, kPage.size() * k);
     bool ok = true;
-    for (QPoint corner :
-         {QPoint(0, 0), QPoint(kWidth - 1, 0), QPoint(kWidth - 1, kHeight - 1), QPoint(0, kHeight - 1)}) {
+    for (QPoint corner : {QPoint(0, 0), QPoint(img.width() - 1, 0), QPoint(img.width() - 1, img.height() - 1),
+                          QPoint(0, img.height() - 1)}) {
         if (qAlpha(img.pixel(corner)) != 0) {
             std::fprintf(stderr, "bg.png: corner %d,%d is not transparent\n", corner.x(), corner.y());
             ok = false;
         }
     }
-    for (int y = kPage.top(); y <= kPage.bottom(); ++y) {
-        for (int x = kPage.left(); x <= kPage.right(); ++x) {
+    for (int y = page.top(); y <= page.bottom(); ++y) {
+        for (int x = page.left(); x <= page.right(); ++x) {
             if (qAlpha(img.pixel(x, y)) != 255) {
                 std::fprintf(stderr, "bg.png: page pixel %d,%d is not opaque\n", x, y);
                 return false;
@@ -905,7 +908,7 @@ bool checkBackground(const QImage &img)
         }
     }
     for (QPointF c : {kCloseCentre, kMinCentre}) {
-        if (qAlpha(img.pixel(c.toPoint())) == 0) {
+        if (qAlpha(img.pixel((c * k).toPoint())) == 0) {
             std::fprintf(stderr, "bg.png: nothing under the window button at %g,%g\n", c.x(), c.y());
             ok = false;
         }

@@ -22,10 +22,16 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    bool ok = art::writeIcons(dir);
-    ok &= art::writeLauncher(dir);
-    ok &= art::writeGameBar(dir);
-    ok &= art::writeSetup(dir);
+    // Each picture at 1x and, from the same drawing with twice the pixels, at 2x.
+    bool ok = true;
+    for (const int scale : {1, 2}) {
+        art::setScale(scale);
+        ok &= art::writeIcons(dir);
+        ok &= art::writeLauncher(dir);
+        ok &= art::writeGameBar(dir);
+        ok &= art::writeSetup(dir);
+    }
+    art::setScale(1);
     if (argc == 3)
         ok &= art::writeThemeIcons(QString::fromLocal8Bit(argv[2]));
     return ok ? 0 : 1;

@@ -27,15 +27,32 @@ double Rng::uniform()
     return (next() >> 8) / double(1u << 24);
 }
 
+static int g_scale = 1;
+
+void setScale(int scale)
+{
+    g_scale = scale;
+}
+
+int scale()
+{
+    return g_scale;
+}
+
 QImage canvas(int w, int h)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage img(w * g_scale, h * g_scale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(g_scale);
     img.fill(Qt::transparent);
     return img;
 }
 
-bool save(const QImage &img, const QString &dir, const QString &name, bool opaque)
+bool save(const QImage &img, const QString &dir, const QString &baseName, bool opaque)
 {
+    const int ratio = qRound(img.devicePixelRatio());
+    QString name = baseName;
+    if (ratio != 1)
+        name.insert(name.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(ratio));
     const QString path = QDir(dir).filePath(name);
     QImage out;
     if (opaque) {
@@ -231,10 +248,11 @@ QImage blurredAlpha(const QImage &src, int radius, const QColor &color)
             a[size_t(y) * w + x] = qAlpha(row[x]) / 255.0f;
     }
     // Three box passes approximate a gaussian closely enough for a shadow.
-    const int r = std::max(1, radius / 2);
+    const int r = std::max(1, qRound(radius * in.devicePixelRatio()) / 2);
     for (int i = 0; i < 3; ++i)
         boxBlur(a, w, h, r);
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(in.devicePixelRatio());
     for (int y = 0; y < h; ++y) {
         QRgb *row = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
@@ -264,9 +282,11 @@ void brush(QImage &img, std::uint32_t seed, qreal strength, bool streaks)
         for (int x = 0; x < w; ++x)
             n[x] = float(rng.uniform() - 0.5);
         if (streaks) {
-            // A short running mean along x turns grain into brushed lines.
+            // A short running mean along x turns grain into brushed lines, as long at every scale.
             float sum = 0;
-            const int r = 5;
+            const int r = qRound(5 * img.devicePixelRatio());
+            // A longer mean is smoother: the same grain contrast at every scale.
+            const float gain = 2.2f * std::sqrt(float(img.devicePixelRatio()));
             for (int x = 0; x < std::min(w, r); ++x)
                 sum += n[x];
             for (int x = 0; x < w; ++x) {
@@ -274,7 +294,7 @@ void brush(QImage &img, std::uint32_t seed, qreal strength, bool streaks)
                     sum += n[x + r];
                 if (x - r - 1 >= 0)
                     sum -= n[x - r - 1];
-                s[x] = sum / float(2 * r + 1) * 2.2f + rowBias;
+                s[x] = sum / float(2 * r + 1) * gain + rowBias;
             }
         } else {
             s = n;

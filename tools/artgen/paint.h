@@ -50,7 +50,12 @@ private:
     std::uint32_t m_state;
 };
 
+// Every picture is drawn in logical pixels; the canvas holds `scale` device pixels per logical one, so the same
+// drawing gives the 1x picture and its @2x twin for HiDPI screens.
+void setScale(int scale);
+int scale();
 QImage canvas(int w, int h);
+// Writes name.png, or name@2x.png for a picture drawn at scale 2.
 bool save(const QImage &img, const QString &dir, const QString &name, bool opaque);
 
 QColor mix(const QColor &a, const QColor &b, qreal t);
@@ -74,7 +79,7 @@ void drawTextRightAligned(QPainter &p, const QString &text, const QFont &font, Q
 // Raised gold (lettering or ornament): dark rim, metallic fill, a hairline of light on top.
 void paintGold(QPainter &p, const QPainterPath &glyphs, State s, qreal rim = 2.0, bool bright = false);
 
-// A black (or tinted) blurred copy of src's alpha, for shadows and glows.
+// A black (or tinted) blurred copy of src's alpha, for shadows and glows; radius in logical pixels.
 QImage blurredAlpha(const QImage &src, int radius, const QColor &color);
 void addShadowBehind(QImage &img, QPoint offset, int radius, qreal opacity, const QColor &color = Qt::black);
 // Multiplies colour by fine streaky noise, leaving alpha alone, so flat fills read as cast metal.

@@ -87,12 +87,15 @@ QImage setupBackground()
                     QPointF(kW / 2.0, 131), QColor(178, 156, 116));
 
     // Frame: the game window's bronze outside, a dark line within and a faint light line on top.
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(pal::border);
-    p.drawRect(QRect(0, 0, kW - 1, kH - 1));
-    p.setPen(QColor(10, 6, 3));
-    p.drawRect(QRect(1, 1, kW - 3, kH - 3));
+    // Filled strips rather than pen outlines: a pen on the pixel grid lands a device pixel inward at 2x.
+    const auto frame = [&p](const QRect &r, const QColor &c) {
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), c);
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), c);
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), c);
+        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), c);
+    };
+    frame(QRect(0, 0, kW, kH), pal::border);
+    frame(QRect(1, 1, kW - 2, kH - 2), QColor(10, 6, 3));
     p.fillRect(QRect(2, 2, kW - 4, 1), QColor(170, 134, 88));
     return img;
 }
