@@ -87,6 +87,7 @@ TgameWin::TgameWin(QWidget *parent)
     if (screen)
         place.moveCenter(screen->geometry().center());
     setGeometry(place);
+    FitMinimumToWorkArea();
 
     show();
     ActivateAndMaximize(this);
@@ -458,8 +459,22 @@ void TgameWin::UpdateMaxRestore()
     ButtonRestore->setVisible(maximised);
 }
 
+// A small screen at a large scale (1280 x 800 at 1.5 leaves about 853 x 513) has less room than the
+// minimum: the minimum shrinks to the work area, so that the window still maximises onto it whole.
+void TgameWin::FitMinimumToWorkArea()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QSize area = screen->availableGeometry().size();
+    const QSize minimum(qMin(MinWidth, area.width()), qMin(MinHeight, area.height()));
+    if (minimumSize() != minimum)
+        setMinimumSize(minimum);
+}
+
 void TgameWin::FormResize()
 {
+    FitMinimumToWorkArea();
     // Once per change of state: a window manager that keeps a maximised window a little off the work area
     // (a second monitor, a panel on another screen) is not fought over and over.
     if (FFitPending && !FFullScreen.isActive()) {
@@ -673,13 +688,13 @@ void TgameWin::DragMove(QPointF globalPos)
     } else if (FDrag == Drag::ManualResize) {
         QRect g = FDragGeometry;
         if (FDragEdges & Qt::LeftEdge)
-            g.setLeft(qMin(g.left() + delta.x(), g.right() - MinWidth + 1));
+            g.setLeft(qMin(g.left() + delta.x(), g.right() - minimumWidth() + 1));
         if (FDragEdges & Qt::RightEdge)
-            g.setRight(qMax(g.right() + delta.x(), g.left() + MinWidth - 1));
+            g.setRight(qMax(g.right() + delta.x(), g.left() + minimumWidth() - 1));
         if (FDragEdges & Qt::TopEdge)
-            g.setTop(qMin(g.top() + delta.y(), g.bottom() - MinHeight + 1));
+            g.setTop(qMin(g.top() + delta.y(), g.bottom() - minimumHeight() + 1));
         if (FDragEdges & Qt::BottomEdge)
-            g.setBottom(qMax(g.bottom() + delta.y(), g.top() + MinHeight - 1));
+            g.setBottom(qMax(g.bottom() + delta.y(), g.top() + minimumHeight() - 1));
         setGeometry(g);
     }
 }

@@ -83,6 +83,7 @@ private:
     void CreatePage();
 
     void FormCreate();
+    void FitMinimumToWorkArea();
     void FormResize();
     void UpdateMaxRestore();
     void ArrangeControls();

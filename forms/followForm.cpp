@@ -42,6 +42,12 @@ static void HandOver(const QString &address)
     });
 }
 
+// Where a rectangle of the launcher's design lies in the launcher.
+static QRect Placed(const QRect &designed)
+{
+    return startWin ? startWin->Placed(designed) : designed;
+}
+
 TLauncherPage::TLauncherPage(QObject *parent)
     : TWebPage(Role::Launcher, SharedWebProfile(), parent)
 {
@@ -59,13 +65,13 @@ TfollowWin::TfollowWin(QWidget *launcher)
     : QWidget(launcher)
 {
     setObjectName(QStringLiteral("followWin"));
-    setGeometry(0, 0, 1024, 793);
+    setGeometry(Placed(QRect(0, 0, 1024, 793)));
     // Only the page panel belongs to the overlay; the rest of the launcher stays the launcher's.
-    setMask(QRegion(315, 231, 672, 449));
+    setMask(QRegion(Placed(QRect(315, 231, 672, 449))));
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(315, 231, 672, 449);
+    Panel1->setGeometry(Placed(QRect(315, 231, 672, 449)));
     Panel1->setAutoFillBackground(true);
     Panel1->setPalette(QPalette(Qt::black));
 
@@ -89,10 +95,17 @@ void TfollowWin::CreateBrowser()
     // Wider and taller than the panel, which clips its edges.
     startWeb = new TPageView(Panel1);
     startWeb->setObjectName(QStringLiteral("startWeb"));
-    startWeb->setGeometry(-3, -2, 677, 478);
+    const QRect panel = Placed(QRect(315, 231, 672, 449));
+    startWeb->setGeometry(Placed(QRect(315 - 3, 231 - 2, 677, 478)).translated(-panel.topLeft()));
     startWeb->setContextMenuPolicy(Qt::NoContextMenu);
     auto *page = new TLauncherPage(startWeb);
     startWeb->setWebPage(page);
+    // A launcher laid out smaller shows its page smaller too; the engine resets the zoom for each site.
+    if (startWin && startWin->Fit() < 1.0) {
+        const qreal fit = startWin->Fit();
+        page->setZoomFactor(fit);
+        connect(page, &QWebEnginePage::loadFinished, page, [page, fit] { page->setZoomFactor(fit); });
+    }
     if (auto *downloads = SharedWebProfile()->findChild<TDownloads *>())
         connect(downloads, &TDownloads::finished, parentWidget(), [](const QString &path, bool ok) {
             if (startWin)

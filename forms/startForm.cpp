@@ -40,7 +40,9 @@ TstartWin::TstartWin(QWidget *parent)
     startWin = this;
     setObjectName(QStringLiteral("startWin"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(1024, 793);
+    const QScreen *screen = ScreenWithPointer();
+    FFit = screen ? FitFor(screen->availableGeometry().size()) : 1.0;
+    setFixedSize(Placed(QRect(QPoint(), DesignSize)).size());
 
     // Declaration order gives the tab order; the layer order is the drawing order below.
     ButtonClose = makeButton(QStringLiteral("ButtonClose"), {995, 165, 24, 24}, QStringLiteral("launcher_close"), true);
@@ -76,7 +78,7 @@ TstartWin::TstartWin(QWidget *parent)
     FComposited = CompositorRunning();
 
     // Centred on the work area of the screen the player is looking at.
-    CentreOnWorkArea(this, ScreenWithPointer());
+    CentreOnWorkArea(this, screen);
     FormCreate();
 }
 
@@ -90,7 +92,7 @@ ExGdiButton *TstartWin::makeButton(const QString &name, const QRect &bounds, con
     auto *button = new ExGdiButton(this);
     button->setObjectName(name);
     button->setText(name); // never seen
-    button->setGeometry(bounds);
+    button->setGeometry(Placed(bounds));
     // The buttons draw their pictures stretched to their bounds: the @2x ones give every device pixel.
     const qreal ratio = qGuiApp->devicePixelRatio();
     const QString base = QStringLiteral(":/images/") + picture;
@@ -99,6 +101,22 @@ ExGdiButton *TstartWin::makeButton(const QString &name, const QRect &bounds, con
     if (press)
         button->SetPicturePress(ReadPicture(ArtPath(base + QStringLiteral("_press.png"), ratio)));
     return button;
+}
+
+qreal TstartWin::FitFor(const QSize &workArea)
+{
+    return qMin(1.0,
+                qMin(qreal(workArea.width()) / DesignSize.width(), qreal(workArea.height()) / DesignSize.height()));
+}
+
+QRect TstartWin::Placed(const QRect &designed) const
+{
+    if (FFit >= 1.0)
+        return designed;
+    // Edges rounded, not sizes, so that neighbours still meet.
+    const auto at = [this](int v) { return qRound(v * FFit); };
+    return QRect(QPoint(at(designed.left()), at(designed.top())),
+                 QPoint(at(designed.right() + 1) - 1, at(designed.bottom() + 1) - 1));
 }
 
 // The picture is kept in device pixels, so that the outline and the pointer's way through follow the

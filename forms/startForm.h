@@ -17,6 +17,14 @@ public:
     explicit TstartWin(QWidget *parent = nullptr);
     ~TstartWin() override;
 
+    // The launcher as designed, in logical pixels. Where the work area is smaller (a small screen at a
+    // large scale), everything in it is laid out smaller by Fit(), so that it opens whole.
+    static constexpr QSize DesignSize {1024, 793};
+    static qreal FitFor(const QSize &workArea);
+    qreal Fit() const { return FFit; }
+    // Where a rectangle of the design lies in the window.
+    QRect Placed(const QRect &designed) const;
+
     ExGdiButton *ButtonClose = nullptr;
     QSystemTrayIcon *TrayIcon1 = nullptr;
     ExGdiButton *ButtonWebsite = nullptr;
@@ -73,6 +81,7 @@ private:
     void ComposeRect(const QRect &deviceArea);
     void FinishRect(const QRect &deviceArea);
 
+    qreal FFit = 1.0;
     qreal FScale = 1.0;
     QImage FBackground; // scaled to the window's device pixels once per scale
     QImage FLayer; // device pixels, allocated once per scale, recomposed in place

@@ -1,0 +1,168 @@
+"""The launcher on a HiDPI screen (2560x2048, 192 dpi). At scale 2 it is drawn from real 2x pixels, not
+from the 1x picture blown up. At fractional scales (Qt's QT_SCALE_FACTOR, and the desktop's own Xft.dpi)
+its outline is given to the X server in device pixels: wherever the screen shows the desktop behind, the
+pointer reaches the window behind, and wherever it shows the artwork, the pointer reaches the launcher."""
+import os
+import subprocess
+import unittest
+
+from zorvek_e2e import (DesktopTestCase, geometry, move_pointer, run, screenshot, settled, wait_until,
+                        window_of_size)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DESKTOP_SH = os.path.join(HERE, "..", "env", "desktop.sh")
+ROOT = os.environ.get("ZORVEK_TEST_ROOT", "/tmp")
+XSHAPE = os.environ.get("ZORVEK_XSHAPE", "")
+LAUNCHER = (1024, 793)
+PAGE = (312, 229, 990, 682)  # the launcher page's area (logical left, top, right, bottom): web content
+BEHIND = b"\xff\x00\xff"  # the colour of the window behind the launcher
+
+
+def pixels(x, y, w, h, gray=False):
+    """The screen's pixels in that rectangle, 8 bits a channel, one byte (gray) or three (rgb) each."""
+    out = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-depth", "8",
+                          "gray:-" if gray else "rgb:-"], capture_output=True, check=True, timeout=30).stdout
+    assert len(out) == w * h * (1 if gray else 3), "short screenshot"
+    return out
+
+
+def edge_energy(gray, w, h, scale):
+    """Sum of squared differences between neighbouring pixels over the artwork (the page area left out)."""
+    left, top, right, bottom = (round(v * scale) for v in PAGE)
+    total = 0
+    for y in range(h - 1):
+        row, below = gray[y * w:(y + 1) * w], gray[(y + 1) * w:(y + 2) * w]
+        if top <= y < bottom:
+            segments = ((0, left), (right, w))
+        else:
+            segments = ((0, w),)
+        for a, b in segments:
+            r, d = row[a:b], below[a:b]
+            total += sum((p - q) * (p - q) for p, q in zip(r, r[1:]))
+            total += sum((p - q) * (p - q) for p, q in zip(r, d))
+    return total
+
+
+def pixel_repeated(gray, w, h):
+    """The picture blown up 2x by repeating each pixel, as Qt shows a 1x picture at scale 2."""
+    out = bytearray()
+    for y in range(h):
+        row = bytes(v for v in gray[y * w:(y + 1) * w] for _ in (0, 1))
+        out += row + row
+    return bytes(out)
+
+
+def window_under(x, y):
+    move_pointer(x, y)
+    out = run("xdotool", "getmouselocation", "--shell")
+    return int(dict(line.split("=", 1) for line in out.split())["WINDOW"])
+
+
+class HiDpi(DesktopTestCase):
+    @classmethod
+    def setUpClass(cls):
+        # A desktop of this test's own: its resources (Xft.dpi) are set here, and a compositor shows
+        # fully transparent points as the window behind, so that they can be told from drawn ones.
+        cls.state = os.path.join(ROOT, "hidpi-desktop")
+        subprocess.run([DESKTOP_SH, "start", cls.state, "--size", "2560x2048", "--dpi", "192", "--compositor", "on"],
+                       check=True, capture_output=True, timeout=60)
+        with open(os.path.join(cls.state, "display")) as f:
+            os.environ["DISPLAY"] = f.read().strip()
+        os.environ["QT_QPA_PLATFORM"] = "xcb"
+        os.environ["ZORVEK_DESKTOP_STATE"] = cls.state
+        # A window of one colour behind the launcher (imagemagick's viewer showing a magenta picture).
+        picture = os.path.join(ROOT, "behind.png")
+        run("convert", "-size", "2560x1990", "xc:#ff00ff", picture)
+        cls.behind = subprocess.Popen(["display", "-geometry", "+0+0", "-title", "behind", picture],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The viewer sets no _NET_WM_PID; on this desktop of our own its title is enough.
+        try:
+            wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--name", "^behind$", check=False),
+                       what="window behind")
+        except AssertionError:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.behind.terminate()
+        cls.behind.wait(10)
+        subprocess.run([DESKTOP_SH, "stop", cls.state], check=False, capture_output=True, timeout=60)
+
+    def setUp(self):
+        super().setUp()
+        run("xrdb", "-remove")
+
+    def launcher_at(self, scale, env):
+        """Starts the program; its launcher, settled, as (window, x, y, w, h) in device pixels."""
+        app = self.start_app(env)
+        size = tuple(round(v * scale) for v in LAUNCHER)
+        win = wait_until(lambda: window_of_size("TamberlyOrrinath", app.pid, size), what="launcher at %g" % scale,
+                         timeout=30)
+        x, y, w, h = geometry(win)
+        # The artwork above the page stays; the page below may still be loading.
+        settled(lambda: pixels(x, y, w, round(PAGE[1] * scale)))
+        return app, win, x, y, w, h
+
+    def test_scale_2_is_drawn_from_2x_pixels(self):
+        energy = {}
+        for scale in (1, 2):
+            app, _, x, y, w, h = self.launcher_at(scale, {"QT_SCALE_FACTOR": str(scale)})
+            gray = pixels(x, y, w, h, gray=True)
+            screenshot("hidpi-launcher-scale-%d" % scale)
+            app.stop()
+            if scale == 1:
+                gray, w, h = pixel_repeated(gray, w, h), 2 * w, 2 * h
+            energy[scale] = edge_energy(gray, w, h, 2)
+        # Real 2x pixels carry detail (lettering, fret work, the metal's grain) that repeated ones cannot.
+        self.assertGreater(energy[2], 1.15 * energy[1], energy)
+
+    def test_outline_follows_the_artwork_at_fractional_scales(self):
+        for scale, env, xft_dpi in ((1.5, {"QT_SCALE_FACTOR": "1.5"}, None), (1.5, {}, 144),
+                                    (1.25, {"QT_SCREEN_SCALE_FACTORS": "1.25"}, None)):
+            with self.subTest(scale=scale, xft_dpi=xft_dpi, env=env):
+                run("xrdb", "-remove")
+                if xft_dpi:
+                    subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %d\n" % xft_dpi, text=True, check=True)
+                app, win, x, y, w, h = self.launcher_at(scale, env)
+                self.check_outline(win, x, y, w, h)
+                screenshot("hidpi-launcher-%g%s" % (scale, "-xft" if xft_dpi else ""))
+                app.stop()
+
+    def check_outline(self, win, x, y, w, h):
+        shown = pixels(x, y, w, h)
+        inside = bytearray(w * h)
+        lines = run(XSHAPE, str(win)).split("\n")
+        self.assertNotEqual(lines[0], "unshaped")
+        for line in filter(None, lines):
+            rx, ry, rw, rh = (int(v) for v in line.split())
+            for row in range(ry, ry + rh):
+                inside[row * w + rx:row * w + rx + rw] = b"\1" * rw
+        # Where the screen shows the window behind, the launcher's outline does not reach.
+        see_through_inside = [(i % w, i // w) for i in range(w * h)
+                              if inside[i] and shown[3 * i:3 * i + 3] == BEHIND]
+        self.assertEqual(see_through_inside[:10], [], "%d points show the desktop inside the outline"
+                         % len(see_through_inside))
+
+        # The pointer across the outline, along rows of the artwork's left and right edges: the first
+        # drawn point takes it, the see-through point beside it lets it through.
+        ours = window_under(x + round(w * 0.6), y + round(h * 0.6))
+        behind = window_under(x + w + 20, y + 20)
+        self.assertNotEqual(ours, behind)
+        checked = 0
+        for row in range(h // 12, h, h // 12):
+            line = [shown[3 * (row * w + col):3 * (row * w + col) + 3] != BEHIND for col in range(w)]
+            if True not in line:
+                continue
+            first = line.index(True)
+            last = w - 1 - line[::-1].index(True)
+            for drawn, beside in ((first, first - 1), (last, last + 1)):
+                if 0 <= beside < w:
+                    self.assertEqual(window_under(x + drawn, y + row), ours, (drawn, row))
+                    self.assertEqual(window_under(x + beside, y + row), behind, (beside, row))
+                    checked += 1
+        self.assertGreater(checked, 10)
+
+
+if __name__ == "__main__":
+    unittest.main()
