@@ -1,6 +1,7 @@
 // The launcher's composition: one button changing state (what a hover costs) against the full
 // 1024 x 793 picture (the first composition). Run with QT_QPA_PLATFORM=offscreen.
 #include "ExGdiButton.h"
+#include "OffscreenScreens.h"
 #include "startForm.h"
 
 #include <QApplication>
@@ -81,7 +82,8 @@ BENCHMARK(BM_PollWithoutChange)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A screen with room for the launcher at its designed size.
+    const OffscreenScreens screens({"desk 0 0 1280 1024 1"});
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Zorvek"));
     benchmark::Initialize(&argc, argv);

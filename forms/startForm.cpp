@@ -74,11 +74,10 @@ TstartWin::TstartWin(QWidget *parent)
     FTrayWatch = TrayWatch::create(this);
     connect(FTrayWatch, &TrayWatch::availabilityChanged, this, &TstartWin::TrayAvailabilityChanged);
 
+    // Centred on the work area of the screen the player is looking at, and composed for its scale.
+    CentreOnWorkArea(this, screen);
     Rescale();
     FComposited = CompositorRunning();
-
-    // Centred on the work area of the screen the player is looking at.
-    CentreOnWorkArea(this, screen);
     FormCreate();
 }
 
@@ -121,9 +120,18 @@ QRect TstartWin::Placed(const QRect &designed) const
 
 // The picture is kept in device pixels, so that the outline and the pointer's way through follow the
 // artwork exactly at every scale, 1.25 and 1.5 too.
+qreal TstartWin::CurrentScale() const
+{
+    // Before the native window exists, the scale of the screen the window is placed on.
+    if (windowHandle())
+        return devicePixelRatioF();
+    const QScreen *placed = screen();
+    return placed ? placed->devicePixelRatio() : 1.0;
+}
+
 void TstartWin::Rescale()
 {
-    FScale = devicePixelRatioF();
+    FScale = CurrentScale();
     // The size Qt gives the native window.
     const QSize device = size() * FScale;
     QImage background;
@@ -290,7 +298,7 @@ static QImage OpaqueEdges(const QImage &layer, const QRect &area)
 void TstartWin::paintEvent(QPaintEvent *event)
 {
     // Moved to a screen of another scale.
-    if (!qFuzzyCompare(devicePixelRatioF(), FScale))
+    if (!qFuzzyCompare(CurrentScale(), FScale))
         Rescale();
     FormPaint();
     QPainter painter(this);
@@ -318,7 +326,7 @@ void TstartWin::showEvent(QShowEvent *event)
     // A compositor may have started or ended while the window was hidden.
     FComposited = CompositorRunning();
     // Placed on a screen of another scale since it was composed.
-    if (!qFuzzyCompare(devicePixelRatioF(), FScale))
+    if (!qFuzzyCompare(CurrentScale(), FScale))
         Rescale();
     QWidget::showEvent(event);
 }

@@ -76,6 +76,7 @@ private:
     void TrayAvailabilityChanged(bool available);
 
     ExGdiButton *makeButton(const QString &name, const QRect &bounds, const QString &picture, bool press);
+    qreal CurrentScale() const;
     void Rescale();
     void ApplyShape();
     void ComposeRect(const QRect &deviceArea);

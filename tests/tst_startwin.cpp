@@ -1,5 +1,6 @@
 #include "ExGdiButton.h"
 #include "LaunchProfile.h"
+#include "OffscreenScreens.h"
 #include "PageView.h"
 #include "followForm.h"
 #include "startForm.h"
@@ -162,6 +163,8 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
+    // A screen with room for the whole launcher at its designed size.
+    const OffscreenScreens screens({"desk 0 0 1280 1024 1"});
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Zorvek"));
     app.setWindowIcon(QIcon(QStringLiteral(":/ICON/MAINICON")));
