@@ -1,7 +1,9 @@
-"""The launcher on a HiDPI screen (2560x2048, 192 dpi). At scale 2 it is drawn from real 2x pixels, not
-from the 1x picture blown up. At fractional scales (Qt's QT_SCALE_FACTOR, and the desktop's own Xft.dpi)
-its outline is given to the X server in device pixels: wherever the screen shows the desktop behind, the
-pointer reaches the window behind, and wherever it shows the artwork, the pointer reaches the launcher."""
+"""The windows on a HiDPI screen (2560x2048, 192 dpi). At scale 2 the launcher is drawn from real 2x
+pixels, not from the 1x picture blown up. At fractional scales (Qt's QT_SCALE_FACTOR, and the desktop's own
+Xft.dpi) its outline is given to the X server in device pixels: wherever the screen shows the desktop
+behind, the pointer reaches the window behind, and wherever it shows the artwork, the pointer reaches the
+launcher. The game window's edge strips and corner zones keep their logical widths at 1.5.
+Run with a class name (HiDpiLauncher, GameWindowEdges) for one part."""
 import os
 import subprocess
 import unittest
@@ -58,7 +60,7 @@ def window_under(x, y):
     return int(dict(line.split("=", 1) for line in out.split())["WINDOW"])
 
 
-class HiDpi(DesktopTestCase):
+class HiDpiDesktop(DesktopTestCase):
     @classmethod
     def setUpClass(cls):
         # A desktop of this test's own: its resources (Xft.dpi) are set here, and a compositor shows
@@ -104,6 +106,8 @@ class HiDpi(DesktopTestCase):
         settled(lambda: pixels(x, y, w, round(PAGE[1] * scale)))
         return app, win, x, y, w, h
 
+
+class HiDpiLauncher(HiDpiDesktop):
     def test_scale_2_is_drawn_from_2x_pixels(self):
         energy = {}
         for scale in (1, 2):
@@ -162,6 +166,48 @@ class HiDpi(DesktopTestCase):
                     self.assertEqual(window_under(x + beside, y + row), behind, (beside, row))
                     checked += 1
         self.assertGreater(checked, 10)
+
+
+class GameWindowEdges(HiDpiDesktop):
+    def drag(self, game, x, y):
+        """Drags from (x, y) 30 device pixels up and left; the window's geometry once it has settled."""
+        move_pointer(x, y)
+        run("xdotool", "mousedown", "1")
+        for step in range(1, 7):
+            move_pointer(x - 5 * step, y - 5 * step)
+        run("xdotool", "mouseup", "1")
+        return settled(lambda: geometry(game), timeout=5)
+
+    def test_edge_strips_and_corners_at_1_5(self):
+        scale = 1.5
+        app, launcher, x, y, _, _ = self.launcher_at(scale, {"QT_SCALE_FACTOR": str(scale)})
+        # The page's start link, once the page has painted it.
+        sx, sy = x + round((312 + 534) * scale), y + round((229 + 396) * scale)
+        wait_until(lambda: sum(pixels(sx, sy, 1, 1)) > 200, what="launcher page")
+        move_pointer(sx, sy)
+        run("xdotool", "click", "1")
+        area = tuple(int(v) for v in run("xprop", "-root", "_NET_WORKAREA").split("=")[1].split(",")[:4])
+        game = wait_until(lambda: window_of_size("TamberlyOrrinath", app.pid, area[2:]), what="game window",
+                          timeout=30)
+        # Its own restore button (at 510, 12 on the title bar's right piece, 550 wide).
+        gx, gy, gw, _ = geometry(game)
+        settled(lambda: pixels(gx + gw - round(550 * scale), gy, round(550 * scale), round(40 * scale)))
+        move_pointer(gx + gw - round((550 - 510) * scale), gy + round(12 * scale))
+        run("xdotool", "click", "1")
+        wait_until(lambda: geometry(game)[2] < area[2], what="game window restored")
+        settled(lambda: geometry(game))
+        # Device offsets from the window's top-left corner, in logical pixels 0.67 across and 6, 8 or 200
+        # down: the left strip is 2 logical pixels (3 device ones) wide, the corner zone 7 logical pixels
+        # (0..6) tall; 2.67 across lies on the page, no longer on the strip.
+        for (dx, dy), left, top in (((1, 300), True, False), ((1, 9), True, True), ((1, 12), True, False),
+                                    ((4, 300), False, False)):
+            with self.subTest(at=(dx, dy)):
+                gx, gy, gw, gh = geometry(game)
+                nx, ny, nw, nh = self.drag(game, gx + dx, gy + dy)
+                self.assertEqual((nx < gx, ny < gy), (left, top), ((gx, gy, gw, gh), (nx, ny, nw, nh)))
+                self.assertEqual(nx + nw, gx + gw)  # the right edge stays
+        screenshot("hidpi-game-window-1.5")
+        app.stop()
 
 
 if __name__ == "__main__":
