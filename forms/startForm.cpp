@@ -118,8 +118,6 @@ QRect TstartWin::Placed(const QRect &designed) const
                  QPoint(at(designed.right() + 1) - 1, at(designed.bottom() + 1) - 1));
 }
 
-// The picture is kept in device pixels, so that the outline and the pointer's way through follow the
-// artwork exactly at every scale, 1.25 and 1.5 too.
 qreal TstartWin::CurrentScale() const
 {
     // Before the native window exists, the scale of the screen the window is placed on.
@@ -129,6 +127,8 @@ qreal TstartWin::CurrentScale() const
     return placed ? placed->devicePixelRatio() : 1.0;
 }
 
+// The picture is kept in device pixels, so that the outline and the pointer's way through follow the
+// artwork exactly at every scale, 1.25 and 1.5 too.
 void TstartWin::Rescale()
 {
     FScale = CurrentScale();
@@ -160,7 +160,8 @@ void TstartWin::ApplyShape()
     // brings us back here). Where it cannot, the mask goes through Qt in logical coordinates, each
     // logical pixel in when any of its device pixels is drawn.
     if (DeviceShapesAvailable()) {
-        SetDeviceShape(windowHandle(), DeviceShape());
+        if (windowHandle() && windowHandle()->handle())
+            SetDeviceShape(windowHandle(), DeviceShape());
         return;
     }
     if (qFuzzyCompare(FScale, 1.0)) {

@@ -98,7 +98,7 @@ class HiDpiDesktop(DesktopTestCase):
     def launcher_at(self, scale, env):
         """Starts the program; its launcher, settled, as (window, x, y, w, h) in device pixels."""
         app = self.start_app(env)
-        size = tuple(round(v * scale) for v in LAUNCHER)
+        size = tuple(int(v * scale + 0.5) for v in LAUNCHER)  # rounded as Qt rounds, halves up
         win = wait_until(lambda: window_of_size("TamberlyOrrinath", app.pid, size), what="launcher at %g" % scale,
                          timeout=30)
         x, y, w, h = geometry(win)
