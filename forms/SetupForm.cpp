@@ -9,6 +9,7 @@
 #include "ShortCut.h"
 #include "THotKeyEdit.h"
 #include "WindowHints.h"
+#include "WorkArea.h"
 #include "startForm.h"
 
 #include <QApplication>
@@ -144,7 +145,7 @@ void TsetupWin::Image1MouseMove(Qt::MouseButtons buttons, const QPointF &globalP
     const QScreen *screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
         screen = ScreenWithPointer();
-    move(screen ? SnapToArea(frame, screen->availableGeometry()) : frame.topLeft());
+    move(screen ? SnapToArea(frame, WorkAreaOf(screen)) : frame.topLeft());
 }
 
 QPoint TsetupWin::SnapToArea(const QRect &frame, const QRect &area, int distance)
