@@ -1,6 +1,7 @@
 #include "ErrorBox.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
+#include "RenderPath.h"
 #include "SetupForm.h"
 #include "SingleInstance.h"
 #include "Trace.h"
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
                    stderr);
     }
 #endif
+    ChooseRenderPath();
     // The program takes no arguments; only the first (its name) reaches Qt.
     int qtArgc = argc > 0 ? 1 : 0;
     ZorvekApplication app(qtArgc, argv);

@@ -12,6 +12,7 @@
 #include "ProgressLine.h"
 #include "SetupForm.h"
 #include "ShortCut.h"
+#include "Trace.h"
 #include "WebPage.h"
 #include "WebProfile.h"
 #include "startForm.h"
@@ -28,6 +29,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -69,6 +71,24 @@ struct TitlebarButtonEntry
 TgameWin::TgameWin(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    Build();
+    Open();
+}
+
+TgameWin::TgameWin(Prepared, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    Build();
+    // What a start would otherwise wait for: the native window, and the page's renderer process, which
+    // the first real address takes over.
+    winId();
+    FForgetWarmUp = true;
+    connect(GameWeb->page(), &QWebEnginePage::loadFinished, this, [] { TraceMilestone("game-window-built-ahead"); });
+    GameWeb->load(QUrl(QStringLiteral("about:blank")));
+}
+
+void TgameWin::Build()
+{
     // Frees itself on close; nothing else owns it. It also goes before the application object, so that
     // its page is gone before the shared profile.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -79,7 +99,13 @@ TgameWin::TgameWin(QWidget *parent)
     setMinimumSize(MinWidth, MinHeight);
     FBorderInset = 2;
     CreateControls();
+}
 
+void TgameWin::Open()
+{
+    if (FOpen)
+        return;
+    FOpen = true;
     // On the screen the launcher was on, where it is then maximised.
     const QScreen *screen = startWin ? startWin->screen() : ScreenWithPointer();
     QRect place(QPoint(), DesignedSize);
@@ -774,6 +800,10 @@ void TgameWin::ButtonBossClick()
 
 void TgameWin::GameWebDocumentComplete()
 {
+    if (FForgetWarmUp && GameWeb->url().scheme() != QLatin1String("about")) {
+        FForgetWarmUp = false;
+        GameWeb->history()->clear();
+    }
     InjectPageScript();
 }
 
@@ -836,6 +866,21 @@ void TgameWin::closeEvent(QCloseEvent *event)
     FormClose();
 }
 
+namespace {
+QPointer<TgameWin> preparedWin;
+}
+
+void PrepareGameWindow()
+{
+    // The benchmark's switch for measuring what building ahead costs and saves.
+    if (qEnvironmentVariable("ZORVEK_BUILD_AHEAD") == QLatin1String("0"))
+        return;
+    // Only for a launcher that is up, waiting for a start; never during the application's end.
+    if (preparedWin || gameWin || !startWin || !startWin->isVisible() || QCoreApplication::closingDown())
+        return;
+    preparedWin = new TgameWin(TgameWin::Prepared::Ahead); // owns itself, as an opened one does
+}
+
 // Declared in Mywinex.h with the other shared operations; defined here because it builds the game window.
 void OpenGameWindow(const QString &address)
 {
@@ -847,8 +892,19 @@ void OpenGameWindow(const QString &address)
         gameWin->BringToFront();
     } else {
         gameWin = nullptr;
-        gameWin = new TgameWin(); // owns itself: frees itself when it closes
-        gameWin->Navigate(address);
+        // Owns itself: frees itself when it closes. One built ahead is the same window, only sooner.
+        if (preparedWin) {
+            gameWin = preparedWin;
+            preparedWin = nullptr;
+            // The request goes out first and runs while the window is drawn.
+            gameWin->Navigate(address);
+            gameWin->Open();
+        } else {
+            gameWin = new TgameWin();
+            gameWin->Navigate(address);
+        }
+        // Back at the launcher, the next start finds a window built ahead again.
+        QObject::connect(gameWin, &QObject::destroyed, qApp, [] { QTimer::singleShot(0, qApp, PrepareGameWindow); });
         gameWin->show();
         gameWin->raise();
         gameWin->activateWindow();

@@ -37,6 +37,12 @@ public:
     static constexpr int MinHeight = 700;
 
     explicit TgameWin(QWidget *parent = nullptr);
+    // A window built ahead of the start, hidden: its controls, its native window and a page whose renderer
+    // runs. Open() shows it and takes its creation steps, as the other constructor does at once.
+    enum class Prepared { Ahead };
+    explicit TgameWin(Prepared, QWidget *parent = nullptr);
+    void Open();
+    bool IsOpen() const { return FOpen; }
     ~TgameWin() override;
 
     void Navigate(const QString &address);
@@ -77,6 +83,7 @@ protected:
 private:
     enum class Drag { None, MovePending, ResizePending, ManualMove, ManualResize };
 
+    void Build();
     void CreateControls();
     void CreateTitlebarButtons();
     void ConnectTitlebarImage(ExImage *image);
@@ -126,6 +133,8 @@ private:
     bool FFloatingPointHeld = false;
     bool FAskingToClose = false;
     bool FClosing = false;
+    bool FOpen = false;
+    bool FForgetWarmUp = false; // the blank warm-up page leaves the history with the first real one
     bool FFitPending = true; // the fit to the work area waits for the size of a new state
 
     Drag FDrag = Drag::None;
