@@ -69,18 +69,14 @@ public:
     {
         m_bus.connect(Service, DesktopPath, ShortcutsInterface, QStringLiteral("Activated"), this,
                       SLOT(portalActivated(QDBusMessage)));
-        // A portal that restarts has forgotten the session: bind again on the new one.
-        auto *watcher = new QDBusServiceWatcher(Service, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-        connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-                [this](const QString &, const QString &, const QString &newOwner) {
-                    if (m_state == State::None)
-                        return;
-                    m_session.clear();
-                    if (newOwner.isEmpty())
-                        refuse();
-                    else
-                        begin();
-                });
+        // A portal that goes away takes the session with it: nothing is registered any more. Binding
+        // again on a new one is left to the next registration, since the desktop's side may still hold
+        // the old session.
+        auto *watcher = new QDBusServiceWatcher(Service, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
+        connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+            m_session.clear();
+            unregisterKey();
+        });
     }
 
     ~PortalGlobalHotKey() override { closeSession(); }
@@ -186,8 +182,7 @@ private:
     {
         m_state = State::Binding;
         call(QStringLiteral("BindShortcuts"),
-             {QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(shortcuts()), parentWindow()},
-             {});
+             {QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(shortcuts()), parentWindow()}, {});
     }
 
     // Calls a method that answers through a Request object. Its path follows from the token, so the
@@ -276,8 +271,8 @@ GlobalHotKey *CreatePortalGlobalHotKey(QObject *parent)
     qDBusRegisterMetaType<PortalShortcuts>();
     // The portal starts on demand; a frontend without global shortcuts, or whose desktop has none, does
     // not have the interface's version.
-    QDBusMessage get = QDBusMessage::createMethodCall(Service, DesktopPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        Service, DesktopPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get.setArguments({ShortcutsInterface, QStringLiteral("version")});
     const QDBusMessage reply = bus.call(get, QDBus::Block, 10000);
     if (reply.type() != QDBusMessage::ReplyMessage)

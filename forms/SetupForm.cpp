@@ -111,8 +111,10 @@ void TsetupWin::SaveAndApply()
         return;
     }
     WriteRegString(Profile.RegistryKey, Profile.HotKeyValueName, ShortCutToText(value));
-    // The desktop portal may refuse later (the user cancels its dialog): the same message, then.
-    connect(gameWin, &TgameWin::BossKeyRefused, this, &TsetupWin::HotKeyRefused, Qt::UniqueConnection);
+    // The desktop portal may refuse later (the user cancels its dialog): the same message, then, from a
+    // call of its own rather than inside the portal's answer.
+    connect(gameWin, &TgameWin::BossKeyRefused, this, &TsetupWin::HotKeyRefused,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     if (!gameWin->RegisterBossKey(ShortCutToText(value))) {
         HotKeyRefused();
         return;

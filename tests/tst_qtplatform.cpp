@@ -14,11 +14,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("forced");
         QTest::addColumn<QByteArray>("platform");
         QTest::addColumn<bool>("notice");
-        QTest::newRow("X11 session: Qt's choice") << QByteArray() << QByteArray(":0") << QByteArray() << QByteArray() << false;
-        QTest::newRow("Wayland with XWayland: xcb") << QByteArray("wayland-0") << QByteArray(":0") << QByteArray()
-                                                    << QByteArray("xcb") << false;
-        QTest::newRow("Wayland, platform forced") << QByteArray("wayland-0") << QByteArray(":0")
-                                                  << QByteArray("wayland") << QByteArray() << false;
+        QTest::newRow("X11 session: Qt's choice")
+            << QByteArray() << QByteArray(":0") << QByteArray() << QByteArray() << false;
+        QTest::newRow("Wayland with XWayland: xcb")
+            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray() << QByteArray("xcb") << false;
+        QTest::newRow("Wayland, platform forced")
+            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("wayland") << QByteArray() << false;
         QTest::newRow("Wayland without XWayland: Qt's choice, said")
             << QByteArray("wayland-0") << QByteArray() << QByteArray() << QByteArray() << true;
         QTest::newRow("no display at all") << QByteArray() << QByteArray() << QByteArray() << QByteArray() << false;
