@@ -150,8 +150,8 @@ private:
         return {PortalShortcut {m_shortcutId, properties}};
     }
 
-    // Bound when the desktop lists the shortcut, with a trigger where it says one: KDE lists a shortcut
-    // whose keys another holds with an empty trigger.
+    // Bound when the desktop lists the shortcut, unless it lists it with an empty trigger: a shortcut
+    // without keys never comes (KDE's answer to a preferred trigger it cannot read).
     bool boundByDesktop(const QVariant &listed) const
     {
         if (!listed.canConvert<QDBusArgument>())

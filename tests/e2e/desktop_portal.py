@@ -84,6 +84,7 @@ class DesktopPortal:
         with open(address, "w") as out:
             self.procs.append(subprocess.Popen(["dbus-daemon", "--config-file=" + conf, "--nofork",
                                                 "--print-address=1"], stdout=out, stderr=subprocess.DEVNULL))
+
         def read_address():
             with open(address) as f:
                 return f.readline().strip()

@@ -50,12 +50,12 @@ class PortalBossKey(DesktopTestCase):
         game = self.start(global_shortcuts=True)
         # The portal's key daemon holds the key on the X server, not the program.
         wait_until(lambda: probe("q") == "taken", what="Ctrl+Alt+Q bound through the portal\n" + self.portal.logs())
-        for round in range(2):
+        for shot in ("portal-hidden", None):
             key("ctrl+alt+q")
             wait_until(lambda: not is_viewable(game) and not self.tray_visible(), what="hidden with the tray icon",
                        timeout=5)
-            if round == 0:
-                screenshot("portal-hidden")
+            if shot:
+                screenshot(shot)
             key("ctrl+alt+q")
             wait_until(lambda: is_viewable(game) and self.tray_visible(), what="shown with the tray icon", timeout=5)
 
