@@ -1,6 +1,7 @@
 #include "ErrorBox.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
+#include "QtPlatform.h"
 #include "SetupForm.h"
 #include "SingleInstance.h"
 #include "Trace.h"
@@ -35,9 +36,20 @@ int main(int argc, char *argv[])
                    stderr);
     }
 #endif
-    // The program takes no arguments; only the first (its name) reaches Qt.
+    // The program takes no arguments; only the first (its name) reaches Qt, with the platform when one
+    // is chosen here: an argument, so that programs started from here do not inherit it.
+    const QtPlatformChoice platform = ChooseQtPlatform();
+    if (platform.notice)
+        std::fputs(platform.notice, stderr);
+    char platformOption[] = "-platform";
+    char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, platformOption, nullptr, nullptr};
+    QByteArray platformName = platform.platform;
     int qtArgc = argc > 0 ? 1 : 0;
-    ZorvekApplication app(qtArgc, argv);
+    if (qtArgc == 1 && !platformName.isEmpty()) {
+        qtArgv[2] = platformName.data();
+        qtArgc = 3;
+    }
+    ZorvekApplication app(qtArgc, qtArgv);
 
     // A second start (a double click on the shortcut) brings the running copy forward and ends, before it
     // shows anything or opens the browser profile the running copy uses.
