@@ -387,8 +387,12 @@ bool TgameWin::RegisterBossKey(const QString &shortCutText)
     const quint16 value = TextToShortCut(shortCutText);
     if (!FHotKey) {
         FHotKey = GlobalHotKey::create(this);
-        // Whatever key it was, a press toggles this window with the tray icon.
-        connect(FHotKey, &GlobalHotKey::activated, this, [this] { ToggleWithTrayIcon(this, true); });
+        // Whatever key it was, a press toggles this window, and the tray icon with it only where the key
+        // also comes while another application has the focus: elsewhere the tray icon must stay to bring
+        // the game back.
+        connect(FHotKey, &GlobalHotKey::activated, this,
+                [this] { ToggleWithTrayIcon(this, FHotKey->deliversFromOtherApplications()); });
+        connect(FHotKey, &GlobalHotKey::refused, this, &TgameWin::BossKeyRefused);
     }
     FHotKeyAtom = FHotKey->identifier();
     return FHotKey->registerKey(value & ~scModifiers, GlobalHotKey::modifiersOf(value));

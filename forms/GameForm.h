@@ -69,6 +69,10 @@ public:
     static Qt::CursorShape ZoneCursor(int zone);
     static Qt::Edges ZoneEdges(int zone);
 
+Q_SIGNALS:
+    // The desktop refused, after the fact, a boss key that RegisterBossKey accepted (see GlobalHotKey).
+    void BossKeyRefused();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -11,6 +11,10 @@ packages=(
     # Input methods: the Qt 6 module of fcitx5 (the one of ibus comes with libqt6gui6), and fcitx5 with
     # pinyin and a session bus for the Chinese input test
     fcitx5 fcitx5-frontend-qt6 fcitx5-pinyin dbus-daemon
+    # Wayland sessions: the desktop portal with KDE's backend and global-shortcut daemon, weston's headless
+    # compositor for the session's display, and Qt's Wayland platform, which the program must not pick there
+    # while XWayland is at hand
+    xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin dbus-bin weston qt6-wayland
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -237,8 +237,13 @@ class App:
     """The real executable, started in the test's own environment; ended only by its own pid."""
 
     def __init__(self, extra_env=None):
+        """extra_env: variables to set; None as a value unsets one."""
         env = dict(os.environ)
-        env.update(extra_env or {})
+        for name, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         self.log_path = os.path.join(os.environ.get("ZORVEK_TEST_ROOT", "/tmp"), "zorvek-%d.log" % time.time_ns())
         self.log = open(self.log_path, "w")
         self.proc = subprocess.Popen([BINARY], env=env, stdout=self.log, stderr=subprocess.STDOUT)
