@@ -1,11 +1,8 @@
 #include "ErrorBox.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
-<<<<<<< HEAD
-#include "RenderPath.h"
-    =======
 #include "QtPlatform.h"
-    >>>>>>> main
+#include "RenderPath.h"
 #include "SetupForm.h"
 #include "SingleInstance.h"
 #include "Trace.h"

@@ -83,7 +83,12 @@ TgameWin::TgameWin(Prepared, QWidget *parent)
     // the first real address takes over.
     winId();
     FForgetWarmUp = true;
-    connect(GameWeb->page(), &QWebEnginePage::loadFinished, this, [] { TraceMilestone("game-window-built-ahead"); });
+    connect(GameWeb->page(), &QWebEnginePage::loadFinished, this, [this] {
+        if (FWarm || FOpen)
+            return;
+        FWarm = true;
+        TraceMilestone("game-window-built-ahead");
+    });
     GameWeb->load(QUrl(QStringLiteral("about:blank")));
 }
 
@@ -897,6 +902,11 @@ void OpenGameWindow(const QString &address)
     } else {
         gameWin = nullptr;
         // Owns itself: frees itself when it closes. One built ahead is the same window, only sooner.
+        // One still loading its blank page would report that load's end as the game page's: it goes.
+        if (preparedWin && !preparedWin->IsWarm()) {
+            preparedWin->deleteLater();
+            preparedWin = nullptr;
+        }
         if (preparedWin) {
             gameWin = preparedWin;
             preparedWin = nullptr;

@@ -43,6 +43,8 @@ public:
     explicit TgameWin(Prepared, QWidget *parent = nullptr);
     void Open();
     bool IsOpen() const { return FOpen; }
+    // True once a window built ahead has its page's renderer running on a blank page.
+    bool IsWarm() const { return FWarm; }
     ~TgameWin() override;
 
     void Navigate(const QString &address);
@@ -138,6 +140,7 @@ private:
     bool FAskingToClose = false;
     bool FClosing = false;
     bool FOpen = false;
+    bool FWarm = false;
     bool FForgetWarmUp = false; // the blank warm-up page leaves the history with the first real one
     bool FFitPending = true; // the fit to the work area waits for the size of a new state
 
