@@ -1,6 +1,8 @@
 #include "ErrorBox.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
+#include "QtPlatform.h"
+#include "RenderPath.h"
 #include "SetupForm.h"
 #include "SingleInstance.h"
 #include "Trace.h"
@@ -11,8 +13,9 @@
 #include <memory>
 #include <unistd.h>
 
-// The window the player has: the game window when there is one, else the launcher.
-static void BringRunningWindowForward()
+    // The window the player has: the game window when there is one, else the launcher.
+    static void
+    BringRunningWindowForward()
 {
     if (gameWin && !gameWin->IsClosing()) {
         gameWin->BringToFront();
@@ -35,9 +38,22 @@ int main(int argc, char *argv[])
                    stderr);
     }
 #endif
-    // The program takes no arguments; only the first (its name) reaches Qt.
+    // The program takes no arguments; only the first (its name) reaches Qt, with the platform when one
+    // is chosen here: an argument, so that programs started from here do not inherit it.
+    const QtPlatformChoice platform = ChooseQtPlatform();
+    if (platform.notice)
+        std::fputs(platform.notice, stderr);
+    char platformOption[] = "-platform";
+    char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, platformOption, nullptr, nullptr};
+    QByteArray platformName = platform.platform;
     int qtArgc = argc > 0 ? 1 : 0;
-    ZorvekApplication app(qtArgc, argv);
+    if (qtArgc == 1 && !platformName.isEmpty()) {
+        qtArgv[2] = platformName.data();
+        qtArgc = 3;
+    }
+    ChooseRenderPath(platformName);
+    ZorvekApplication app(qtArgc, qtArgv);
+    RenderPathChosen();
 
     // A second start (a double click on the shortcut) brings the running copy forward and ends, before it
     // shows anything or opens the browser profile the running copy uses.

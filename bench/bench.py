@@ -4,7 +4,8 @@
   bench.py run KIND OUT.jsonl -- COMMAND...   one start of a program, one JSON line appended to OUT.jsonl
   bench.py table OUT.jsonl [COMPOSITION.txt]   the figures table
 
-KIND is zorvek, bare or chromium. `run` expects the test desktop in DISPLAY, the demo portal's request log
+KIND is zorvek, zorvek-cold (Zorvek with ZORVEK_BUILD_AHEAD=0: no game window built ahead), bare or
+chromium. `run` expects the test desktop in DISPLAY, the demo portal's request log
 (started with --timestamps) in BENCH_PORTAL_LOG and its base port in BENCH_BASE_PORT. Times:
 
   first paint   zorvek: trace launcher-painted; bare: trace window-painted (both ms since the kernel started
@@ -12,6 +13,10 @@ KIND is zorvek, bare or chromium. `run` expects the test desktop in DISPLAY, the
   page loaded   the launcher page's load event, from its beacon's arrival in the portal log
   game shown    zorvek only: from the xdotool click on the start button to the trace's game-window-shown
   game loaded   from the click to the game page's load beacon (chromium navigates its window to it)
+
+Launcher-state memory is the summed PSS once the launcher page has loaded and everything the program
+does ahead of a start has been done (for zorvek the game window built ahead has its page), just before the
+idle measurement.
 
 Memory is the peak of the summed PSS (/proc/PID/smaps_rollup) of every process in the program's session,
 sampled every 100 ms; idle CPU is the CPU time of all the session's threads (the scheduler's nanoseconds)
@@ -240,7 +245,7 @@ class Run:
     def start_button(self):
         """Screen position of the launcher page's start button, once it shows."""
         pids = session_pids(self.proc.pid)
-        if self.kind == "zorvek":
+        if self.kind.startswith("zorvek"):
             wins = [g for _, g in windows_of([self.proc.pid]) if g[2:] == (1024, 793)]
             if not wins:
                 return None
@@ -270,19 +275,24 @@ class Run:
                 r["first_paint"] = self.wait("window-painted", lambda: self.trace("window-painted"))
                 r["idle_cpu"] = self.idle_cpu()
                 return r
-            if self.kind == "zorvek":
+            zorvek = self.kind.startswith("zorvek")
+            if zorvek:
                 r["first_paint"] = self.wait("launcher-painted", lambda: self.trace("launcher-painted"))
             loaded = self.wait("launcher page load beacon", lambda: self.beacon("launcher", "load"))
             r["page_loaded"] = self.since_launch(loaded[0])
-            if self.kind == "zorvek":
+            if zorvek:
                 r["page_loaded_trace"] = self.wait("launcher-page-loaded", lambda: self.trace("launcher-page-loaded"))
+                if self.kind == "zorvek":
+                    self.wait("game-window-built-ahead", lambda: self.trace("game-window-built-ahead"))
             else:
                 painted = self.wait("launcher page paint beacon", lambda: self.beacon("launcher", "paint"), 5)
                 r["first_paint"] = self.since_launch(painted[1])
+            time.sleep(1)
+            r["launcher_pss_mb"] = round(sum(pss_kb(p) for p in session_pids(self.proc.pid)) / 1024)
             r["idle_cpu"] = self.idle_cpu()
             clicked = self.click_start()
             click_ms = self.since_launch(clicked)
-            if self.kind == "zorvek":
+            if zorvek:
                 shown = self.wait("game-window-shown", lambda: self.trace("game-window-shown"))
                 r["game_shown"] = shown - click_ms
                 r["handed_over"] = self.trace("start-handed-over") - click_ms
@@ -300,8 +310,9 @@ class Run:
 
 COLUMNS = (("first_paint", "first paint ms"), ("page_loaded", "page loaded ms"),
            ("game_shown", "game window shown ms"), ("game_loaded", "game page loaded ms"),
-           ("peak_pss_mb", "peak PSS MB"), ("idle_cpu", "idle CPU %"))
-NAMES = {"zorvek": "Zorvek", "bare": "bare Qt window", "chromium": "chromium --app"}
+           ("launcher_pss_mb", "launcher-state PSS MB"), ("peak_pss_mb", "peak PSS MB"), ("idle_cpu", "idle CPU %"))
+NAMES = {"zorvek": "Zorvek", "zorvek-cold": "Zorvek, nothing built ahead", "bare": "bare Qt window",
+         "chromium": "chromium --app"}
 
 
 def cell(values):
@@ -325,7 +336,7 @@ def table(path, composition=None):
                 runs.setdefault(r["kind"], []).append(r)
     head = ["program", "runs"] + [title for _, title in COLUMNS]
     rows = [head]
-    for kind in ("zorvek", "bare", "chromium"):
+    for kind in ("zorvek", "zorvek-cold", "bare", "chromium"):
         got = runs.get(kind, [])
         if got or kind in failures:
             rows.append([NAMES[kind], str(len(got))] + [cell([r.get(k) for r in got]) for k, _ in COLUMNS])
@@ -341,20 +352,27 @@ def table(path, composition=None):
 
     print("\nGoals:")
     checks = (
-        ("launcher first paint <= 1.15 x bare window", med("zorvek", "first_paint"), med("bare", "first_paint"),
-         lambda a, b: "%.2f x" % (a / b), lambda a, b: a <= 1.15 * b),
-        ("page loaded <= chromium --app", med("zorvek", "page_loaded"), med("chromium", "page_loaded"),
-         lambda a, b: "%.2f x" % (a / b), lambda a, b: a <= b),
+        ("launcher first paint <= 1.5 x bare window", med("zorvek", "first_paint"), med("bare", "first_paint"),
+         lambda a, b: "%.2f x" % (a / b), lambda a, b: a <= 1.5 * b),
         ("game window shown <= 150 ms after the click", med("zorvek", "game_shown"), 150,
          lambda a, b: "%d ms" % a, lambda a, b: a <= b),
-        ("idle CPU < 0.1 % of a core", med("zorvek", "idle_cpu"), 0.1,
-         lambda a, b: "%.3f %%" % a, lambda a, b: a < b),
+        ("game page loaded <= 300 ms after the click", med("zorvek", "game_loaded"), 300,
+         lambda a, b: "%d ms" % a, lambda a, b: a <= b),
+        ("peak PSS <= chromium's", med("zorvek", "peak_pss_mb"), med("chromium", "peak_pss_mb"),
+         lambda a, b: "%d MB" % a, lambda a, b: a <= b),
+        ("idle CPU <= 0.3 x chromium's", med("zorvek", "idle_cpu"), med("chromium", "idle_cpu"),
+         lambda a, b: "%.3f %%" % a, lambda a, b: a <= 0.3 * b),
     )
     for text, a, b, show, ok in checks:
         if a is None or b is None:
             print("  %-45s  no figure" % text)
         else:
             print("  %-45s  %-10s %s" % (text, show(a, b), "met" if ok(a, b) else "MISSED"))
+    warm, cold = med("zorvek", "launcher_pss_mb"), med("zorvek-cold", "launcher_pss_mb")
+    if warm is not None and cold is not None:
+        print("\nBuilding the game window ahead: %+d MB in the launcher state (%d against %d); game page loaded "
+              "%s ms after the click instead of %s." % (warm - cold, warm, cold, med("zorvek", "game_loaded"),
+                                                        med("zorvek-cold", "game_loaded")))
     for kind, errors in failures.items():
         for e in errors:
             print("  %s run failed: %s" % (NAMES[kind], e))

@@ -115,6 +115,7 @@ for i in $(seq "$runs"); do
     echo "== run $i of $runs"
     run_one bare "$build/bench/bare_window"
     run_one zorvek "$build/app/Zorvek"
+    ZORVEK_BUILD_AHEAD=0 run_one zorvek-cold "$build/app/Zorvek"
     # A fresh profile each time, with the desktop's own title bar so that the page starts at the window's
     # top-left corner.
     profile=$state/chromium-$i

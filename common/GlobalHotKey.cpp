@@ -5,8 +5,15 @@
 
 GlobalHotKey *GlobalHotKey::create(QObject *parent)
 {
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#ifdef ZORVEK_HAVE_PORTAL
+    if (wayland) {
+        if (GlobalHotKey *hotKey = CreatePortalGlobalHotKey(parent))
+            return hotKey;
+    }
+#endif
 #ifdef ZORVEK_HAVE_X11
-    if (GlobalHotKey *hotKey = CreateX11GlobalHotKey(parent))
+    if (GlobalHotKey *hotKey = CreateX11GlobalHotKey(parent, !wayland))
         return hotKey;
 #endif
     return CreateNoGlobalHotKey(parent);

@@ -3,8 +3,10 @@
 #include <QObject>
 
 // A system-wide hot key: one key with its modifiers, reported through activated() whichever window has
-// the focus. Registering a new key releases the previous one. Where the platform has no such service
-// (Wayland, the offscreen platform) registration fails and nothing else happens.
+// the focus. Registering a new key releases the previous one. On X11 keys are grabbed on the X server; in a
+// Wayland session they go through the desktop portal's global shortcuts where it has them, and otherwise
+// through the X grab, which sees keys only while one of the program's own windows has the focus. Where the
+// platform has no such service (the offscreen platform) registration fails and nothing else happens.
 class GlobalHotKey : public QObject
 {
     Q_OBJECT
@@ -20,10 +22,16 @@ public:
     static Modifiers modifiersOf(quint16 shortCut);
 
     // `virtualKey` is a virtual-key code (0x08 to 0xFF). False when the key is unknown, the platform has
-    // no global hot keys or another program holds the combination; nothing stays registered then.
+    // no global hot keys or another program holds the combination; nothing stays registered then. Where
+    // the desktop decides later (the portal may ask the user first), true means the request is on its way
+    // and refused() reports a later refusal.
     virtual bool registerKey(quint16 virtualKey, Modifiers modifiers) = 0;
     virtual void unregisterKey() = 0;
     virtual bool isRegistered() const = 0;
+
+    // True when a registered key arrives whichever application has the focus; false where it can only
+    // come while one of the program's own windows has it (an X grab under Wayland).
+    virtual bool deliversFromOtherApplications() const = 0;
 
     // The identifier of the hot key, the same for every registration: the X atom "ZorvekHotKey" on X11;
     // 0 where the platform has no global hot keys.
@@ -31,6 +39,8 @@ public:
 
 Q_SIGNALS:
     void activated();
+    // A registration that registerKey() accepted was refused afterwards; nothing is registered now.
+    void refused();
 
 protected:
     using QObject::QObject;

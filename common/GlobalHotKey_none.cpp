@@ -11,6 +11,7 @@ public:
     bool registerKey(quint16, Modifiers) override { return false; }
     void unregisterKey() override { }
     bool isRegistered() const override { return false; }
+    bool deliversFromOtherApplications() const override { return false; }
     quint32 identifier() const override { return 0; }
 };
 

@@ -42,9 +42,10 @@ struct ModifierBits
 class X11GlobalHotKey : public GlobalHotKey, public QAbstractNativeEventFilter
 {
 public:
-    X11GlobalHotKey(xcb_connection_t *connection, QObject *parent)
+    X11GlobalHotKey(xcb_connection_t *connection, bool global, QObject *parent)
         : GlobalHotKey(parent)
         , m_connection(connection)
+        , m_global(global)
     {
         for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem; xcb_screen_next(&it))
             m_roots.append(it.data->root);
@@ -88,6 +89,7 @@ public:
     }
 
     bool isRegistered() const override { return m_registered; }
+    bool deliversFromOtherApplications() const override { return m_global; }
     quint32 identifier() const override { return m_atom; }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
@@ -315,6 +317,7 @@ private:
     }
 
     xcb_connection_t *m_connection;
+    bool m_global;
     QList<xcb_window_t> m_roots;
     xcb_atom_t m_atom = XCB_ATOM_NONE;
     uint8_t m_xkbEvent = 0;
@@ -330,8 +333,8 @@ private:
 
 } // namespace
 
-GlobalHotKey *CreateX11GlobalHotKey(QObject *parent)
+GlobalHotKey *CreateX11GlobalHotKey(QObject *parent, bool global)
 {
     xcb_connection_t *connection = QtXcbConnection();
-    return connection ? new X11GlobalHotKey(connection, parent) : nullptr;
+    return connection ? new X11GlobalHotKey(connection, global, parent) : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "LaunchProfile.h"
+#include "WorkArea.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -46,7 +47,7 @@ void FitToWorkArea(QWidget *window)
     const QScreen *screen = window->screen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
+    const QRect area = WorkAreaOf(screen);
     if (window->geometry() == area)
         return;
     // QWidget::setGeometry drops the maximised state; the window stays maximised.
@@ -67,7 +68,7 @@ void CentreOnWorkArea(QWidget *window, const QScreen *screen)
     if (!window || !screen)
         return;
     QRect frame(QPoint(), window->size());
-    frame.moveCenter(screen->availableGeometry().center());
+    frame.moveCenter(WorkAreaOf(screen).center());
     window->move(frame.topLeft());
 }
 

@@ -57,3 +57,5 @@ bool CreateDesktopShortcut(const QString &name, const QString &target, const QSt
 // Opens the game window on `address` and hides the launcher. Defined with the game window
 // (forms/GameForm.cpp): this library cannot depend on the windows.
 void OpenGameWindow(const QString &address);
+// Builds the next game window ahead, hidden, so that a start shows it sooner; OpenGameWindow takes it.
+void PrepareGameWindow();

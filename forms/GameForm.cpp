@@ -13,8 +13,10 @@
 #include "ProgressLine.h"
 #include "SetupForm.h"
 #include "ShortCut.h"
+#include "Trace.h"
 #include "WebPage.h"
 #include "WebProfile.h"
+#include "WorkArea.h"
 #include "startForm.h"
 
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -70,6 +73,29 @@ struct TitlebarButtonEntry
 TgameWin::TgameWin(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    Build();
+    Open();
+}
+
+TgameWin::TgameWin(Prepared, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    Build();
+    // What a start would otherwise wait for: the native window, and the page's renderer process, which
+    // the first real address takes over.
+    winId();
+    FForgetWarmUp = true;
+    connect(GameWeb->page(), &QWebEnginePage::loadFinished, this, [this] {
+        if (FWarm || FOpen)
+            return;
+        FWarm = true;
+        TraceMilestone("game-window-built-ahead");
+    });
+    GameWeb->load(QUrl(QStringLiteral("about:blank")));
+}
+
+void TgameWin::Build()
+{
     // Frees itself on close; nothing else owns it. It also goes before the application object, so that
     // its page is gone before the shared profile.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -80,7 +106,13 @@ TgameWin::TgameWin(QWidget *parent)
     setMinimumSize(MinWidth, MinHeight);
     FBorderInset = 2;
     CreateControls();
+}
 
+void TgameWin::Open()
+{
+    if (FOpen)
+        return;
+    FOpen = true;
     // On the screen the launcher was on, where it is then maximised.
     const QScreen *screen = startWin ? startWin->screen() : ScreenWithPointer();
     QRect place(QPoint(), DesignedSize);
@@ -363,8 +395,12 @@ bool TgameWin::RegisterBossKey(const QString &shortCutText)
     const quint16 value = TextToShortCut(shortCutText);
     if (!FHotKey) {
         FHotKey = GlobalHotKey::create(this);
-        // Whatever key it was, a press toggles this window with the tray icon.
-        connect(FHotKey, &GlobalHotKey::activated, this, [this] { ToggleWithTrayIcon(this, true); });
+        // Whatever key it was, a press toggles this window, and the tray icon with it only where the key
+        // also comes while another application has the focus: elsewhere the tray icon must stay to bring
+        // the game back.
+        connect(FHotKey, &GlobalHotKey::activated, this,
+                [this] { ToggleWithTrayIcon(this, FHotKey->deliversFromOtherApplications()); });
+        connect(FHotKey, &GlobalHotKey::refused, this, &TgameWin::BossKeyRefused);
     }
     FHotKeyAtom = FHotKey->identifier();
     return FHotKey->registerKey(value & ~scModifiers, GlobalHotKey::modifiersOf(value));
@@ -466,7 +502,7 @@ void TgameWin::FitMinimumToWorkArea()
     const QScreen *screen = this->screen();
     if (!screen)
         return;
-    const QSize area = screen->availableGeometry().size();
+    const QSize area = WorkAreaOf(screen).size();
     const QSize minimum(qMin(MinWidth, area.width()), qMin(MinHeight, area.height()));
     if (minimumSize() != minimum)
         setMinimumSize(minimum);
@@ -790,6 +826,10 @@ void TgameWin::ButtonBossClick()
 
 void TgameWin::GameWebDocumentComplete()
 {
+    if (FForgetWarmUp && GameWeb->url().scheme() != QLatin1String("about")) {
+        FForgetWarmUp = false;
+        GameWeb->history()->clear();
+    }
     InjectPageScript();
 }
 
@@ -852,6 +892,21 @@ void TgameWin::closeEvent(QCloseEvent *event)
     FormClose();
 }
 
+namespace {
+QPointer<TgameWin> preparedWin;
+}
+
+void PrepareGameWindow()
+{
+    // The benchmark's switch for measuring what building ahead costs and saves.
+    if (qEnvironmentVariable("ZORVEK_BUILD_AHEAD") == QLatin1String("0"))
+        return;
+    // Only for a launcher that is up, waiting for a start; never during the application's end.
+    if (preparedWin || gameWin || !startWin || !startWin->isVisible() || QCoreApplication::closingDown())
+        return;
+    preparedWin = new TgameWin(TgameWin::Prepared::Ahead); // owns itself, as an opened one does
+}
+
 // Declared in Mywinex.h with the other shared operations; defined here because it builds the game window.
 void OpenGameWindow(const QString &address)
 {
@@ -863,8 +918,24 @@ void OpenGameWindow(const QString &address)
         gameWin->BringToFront();
     } else {
         gameWin = nullptr;
-        gameWin = new TgameWin(); // owns itself: frees itself when it closes
-        gameWin->Navigate(address);
+        // Owns itself: frees itself when it closes. One built ahead is the same window, only sooner.
+        // One still loading its blank page would report that load's end as the game page's: it goes.
+        if (preparedWin && !preparedWin->IsWarm()) {
+            preparedWin->deleteLater();
+            preparedWin = nullptr;
+        }
+        if (preparedWin) {
+            gameWin = preparedWin;
+            preparedWin = nullptr;
+            // The request goes out first and runs while the window is drawn.
+            gameWin->Navigate(address);
+            gameWin->Open();
+        } else {
+            gameWin = new TgameWin();
+            gameWin->Navigate(address);
+        }
+        // Back at the launcher, the next start finds a window built ahead again.
+        QObject::connect(gameWin, &QObject::destroyed, qApp, [] { QTimer::singleShot(0, qApp, PrepareGameWindow); });
         gameWin->show();
         gameWin->raise();
         gameWin->activateWindow();

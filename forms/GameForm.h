@@ -37,6 +37,14 @@ public:
     static constexpr int MinHeight = 700;
 
     explicit TgameWin(QWidget *parent = nullptr);
+    // A window built ahead of the start, hidden: its controls, its native window and a page whose renderer
+    // runs. Open() shows it and takes its creation steps, as the other constructor does at once.
+    enum class Prepared { Ahead };
+    explicit TgameWin(Prepared, QWidget *parent = nullptr);
+    void Open();
+    bool IsOpen() const { return FOpen; }
+    // True once a window built ahead has its page's renderer running on a blank page.
+    bool IsWarm() const { return FWarm; }
     ~TgameWin() override;
 
     void Navigate(const QString &address);
@@ -63,6 +71,10 @@ public:
     static Qt::CursorShape ZoneCursor(int zone);
     static Qt::Edges ZoneEdges(int zone);
 
+Q_SIGNALS:
+    // The desktop refused, after the fact, a boss key that RegisterBossKey accepted (see GlobalHotKey).
+    void BossKeyRefused();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -77,6 +89,7 @@ protected:
 private:
     enum class Drag { None, MovePending, ResizePending, ManualMove, ManualResize };
 
+    void Build();
     void CreateControls();
     void CreateTitlebarButtons();
     void ConnectTitlebarImage(ExImage *image);
@@ -127,6 +140,9 @@ private:
     bool FFloatingPointHeld = false;
     bool FAskingToClose = false;
     bool FClosing = false;
+    bool FOpen = false;
+    bool FWarm = false;
+    bool FForgetWarmUp = false; // the blank warm-up page leaves the history with the first real one
     bool FFitPending = true; // the fit to the work area waits for the size of a new state
 
     Drag FDrag = Drag::None;

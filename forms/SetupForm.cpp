@@ -10,6 +10,7 @@
 #include "ShortCut.h"
 #include "THotKeyEdit.h"
 #include "WindowHints.h"
+#include "WorkArea.h"
 #include "startForm.h"
 
 #include <QApplication>
@@ -112,14 +113,26 @@ void TsetupWin::SaveAndApply()
         return;
     }
     WriteRegString(Profile.RegistryKey, Profile.HotKeyValueName, ShortCutToText(value));
+    // The desktop portal may refuse later (the user cancels its dialog): the same message, then, from a
+    // call of its own rather than inside the portal's answer.
+    connect(gameWin, &TgameWin::BossKeyRefused, this, &TsetupWin::HotKeyRefused,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     if (!gameWin->RegisterBossKey(ShortCutToText(value))) {
-        QMessageBox box(QMessageBox::Information, QApplication::applicationName(),
-                        QStringLiteral("热键可能已被占用，请尝试设置其它按键"), QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("HotKeyTakenBox"));
-        box.exec();
+        HotKeyRefused();
         return;
     }
     hide();
+}
+
+void TsetupWin::HotKeyRefused()
+{
+    show();
+    raise();
+    activateWindow();
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(),
+                    QStringLiteral("热键可能已被占用，请尝试设置其它按键"), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("HotKeyTakenBox"));
+    box.exec();
 }
 
 void TsetupWin::ExImageButton2Click()
@@ -145,7 +158,7 @@ void TsetupWin::Image1MouseMove(Qt::MouseButtons buttons, const QPointF &globalP
     const QScreen *screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
         screen = ScreenWithPointer();
-    move(screen ? SnapToArea(frame, screen->availableGeometry()) : frame.topLeft());
+    move(screen ? SnapToArea(frame, WorkAreaOf(screen)) : frame.topLeft());
 }
 
 QPoint TsetupWin::SnapToArea(const QRect &frame, const QRect &area, int distance)

@@ -32,6 +32,7 @@ protected:
 private:
     void FormCreate();
     void SaveAndApply();
+    void HotKeyRefused();
     void Image1MouseDown(Qt::MouseButton button, const QPointF &globalPos);
     void Image1MouseMove(Qt::MouseButtons buttons, const QPointF &globalPos);
 

@@ -5,6 +5,7 @@
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "PageView.h"
+#include "RenderPath.h"
 #include "Trace.h"
 #include "WebProfile.h"
 #include "startForm.h"
@@ -75,11 +76,14 @@ TfollowWin::TfollowWin(QWidget *launcher)
     Panel1->setAutoFillBackground(true);
     Panel1->setPalette(QPalette(Qt::black));
 
-    // The browser draws through the GPU path; this placeholder, never shown, puts the launcher's window on
-    // that path from its creation, so that the browser added later does not make Qt rebuild the window.
-    auto *gpuPath = new QOpenGLWidget(this);
-    gpuPath->setObjectName(QStringLiteral("gpuPath"));
-    gpuPath->hide();
+    // Where the browser draws through the GPU path, this placeholder, never shown, puts the launcher's
+    // window on that path from its creation, so that the browser added later does not make Qt rebuild the
+    // window.
+    if (!SoftwareCompositing()) {
+        auto *gpuPath = new QOpenGLWidget(this);
+        gpuPath->setObjectName(QStringLiteral("gpuPath"));
+        gpuPath->hide();
+    }
     FormCreate();
 }
 
@@ -142,6 +146,8 @@ void TfollowWin::startWebNavigateComplete2()
 {
     TraceMilestone("launcher-page-loaded");
     Panel1->show();
+    // The player reads the page before starting: time enough to build the game window ahead.
+    QTimer::singleShot(0, qApp, PrepareGameWindow);
 }
 
 bool TfollowWin::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,7 @@
 #include "TrayWatch.h"
 #include "WindowHints.h"
 #include "WindowShape.h"
+#include "WorkArea.h"
 #include "followForm.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ TstartWin::TstartWin(QWidget *parent)
     setObjectName(QStringLiteral("startWin"));
     setAttribute(Qt::WA_TranslucentBackground);
     const QScreen *screen = ScreenWithPointer();
-    FFit = screen ? FitFor(screen->availableGeometry().size()) : 1.0;
+    FFit = screen ? FitFor(WorkAreaOf(screen).size()) : 1.0;
     setFixedSize(Placed(QRect(QPoint(), DesignSize)).size());
 
     // Declaration order gives the tab order; the layer order is the drawing order below.

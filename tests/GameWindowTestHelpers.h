@@ -26,3 +26,18 @@ inline void CloseGameWindowAnsweringOk()
     closing->close();
     QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 10000);
 }
+
+// Waits until the launcher has built the next game window ahead and its blank page is up, so that what a
+// test measures or counts next does not depend on how far that has come.
+inline bool WaitForGameWindowBuiltAhead(int timeout = 20000)
+{
+    return QTest::qWaitFor(
+        [] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *game = qobject_cast<TgameWin *>(w); game && !game->IsOpen() && game->IsWarm())
+                    return true;
+            }
+            return false;
+        },
+        timeout);
+}

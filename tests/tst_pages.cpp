@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <csignal>
@@ -28,14 +29,20 @@ class TestPages : public QObject
     std::unique_ptr<TsetupWin> settings;
 
     QWebEngineView *launcherView() const { return followWin ? followWin->startWeb : nullptr; }
-    static QList<TgameWin *> gameWindows()
+    // The game windows the player has: opened ones, not the hidden one built ahead for the next start.
+    static QList<TgameWin *> gameWindows(bool opened = true)
     {
         QList<TgameWin *> found;
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *game = qobject_cast<TgameWin *>(w))
+            if (auto *game = qobject_cast<TgameWin *>(w); game && game->IsOpen() == opened)
                 found.append(game);
         }
         return found;
+    }
+    static TgameWin *builtAhead()
+    {
+        const QList<TgameWin *> found = gameWindows(false);
+        return found.size() == 1 ? found.first() : nullptr;
     }
     bool launcherPageUp() const
     {
@@ -75,6 +82,36 @@ private Q_SLOTS:
         CloseGameWindowAnsweringOk();
         settings.reset();
         launcher.reset();
+    }
+
+    // Once the launcher page is up, the next game window waits built ahead and hidden, with its page's
+    // renderer running. A start opens that very window; its page's history starts with the game, and
+    // closed, the next one is built.
+    void startOpensTheWindowBuiltAhead()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(builtAhead(), 20000);
+        TgameWin *ahead = builtAhead();
+        QVERIFY(!ahead->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(ahead->GameWebView()->url(), QUrl(QStringLiteral("about:blank")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ahead->GameWebView()->page()->renderProcessPid() > 0, 10000);
+        const qint64 renderer = ahead->GameWebView()->page()->renderProcessPid();
+
+        QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
+        launcherView()->page()->runJavaScript(QStringLiteral("location.href = document.getElementById('twice').href;"));
+        QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
+        QCOMPARE(gameWin.data(), ahead);
+        QTRY_COMPARE_WITH_TIMEOUT(gameWin->GameWebView()->url().query(), QStringLiteral("server=7"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(gameWin->GameWebView()->history()->count(), 1, 20000);
+        QCOMPARE(gameWin->GameWebView()->page()->renderProcessPid(), renderer);
+        QTRY_VERIFY_WITH_TIMEOUT(gameWin->isMaximized(), 10000);
+        QVERIFY(!launcher->isVisible());
+        QVERIFY(!builtAhead());
+
+        CloseGameWindowAnsweringOk();
+        QVERIFY(launcher->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(builtAhead(), 20000);
+        QVERIFY(builtAhead() != ahead);
+        QVERIFY(!builtAhead()->isVisible());
     }
 
     // Two start addresses at once open one game window, which shows the later one; the launcher stays

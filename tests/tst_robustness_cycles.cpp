@@ -160,9 +160,12 @@ private Q_SLOTS:
             QVERIFY(launcher->isVisible());
             if (cycle == 1 || cycle == 10 || cycle == cycles)
                 QCOMPARE(probeBossKey(), QStringLiteral("free"));
-            if (cycle == 10)
+            if (cycle == 10) {
+                QVERIFY(WaitForGameWindowBuiltAhead());
                 tenth = snapshot();
+            }
         }
+        QVERIFY(WaitForGameWindowBuiltAhead());
         const Snapshot last = snapshot();
         qInfo("process tree private memory after cycle 10: %lld KiB, after cycle %d: %lld KiB (%+.1f %%)", tenth.memory,
               cycles, last.memory, 100.0 * double(last.memory - tenth.memory) / double(tenth.memory));

@@ -5,12 +5,17 @@ packages=(
     cmake g++ make pkg-config python3 clang-format
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-tools-dev libgl1-mesa-dri
     libxcb1-dev libxcb-keysyms1-dev libxcb-shape0-dev libxcb-xkb-dev libxkbcommon-x11-dev libx11-dev libbenchmark-dev
-    xvfb xauth xdotool openbox tint2 x11-utils x11-xserver-utils x11-xkb-utils wmctrl imagemagick xdg-utils picom
+    xvfb xserver-xorg-core xserver-xorg-video-dummy xauth xdotool openbox tint2 x11-utils x11-xserver-utils
+    x11-xkb-utils wmctrl imagemagick xdg-utils picom
     strace lintian desktop-file-utils appstream dpkg-dev
     fonts-noto-cjk
     # Input methods: the Qt 6 module of fcitx5 (the one of ibus comes with libqt6gui6), and fcitx5 with
     # pinyin and a session bus for the Chinese input test
     fcitx5 fcitx5-frontend-qt6 fcitx5-pinyin dbus-daemon
+    # Wayland sessions: the desktop portal with KDE's backend and global-shortcut daemon, weston's headless
+    # compositor for the session's display, and Qt's Wayland platform, which the program must not pick there
+    # while XWayland is at hand
+    xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin dbus-bin weston qt6-wayland
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,11 +5,9 @@ import os
 import subprocess
 import unittest
 
-from zorvek_e2e import (DesktopTestCase, click, geometry, is_viewable, launcher_start_point, run, screenshot,
-                        small_windows, wait_launcher_page, wait_until, window_of_size, work_area)
+from zorvek_e2e import (DesktopTestCase, OwnDesktop, click, geometry, is_viewable, launcher_start_point, run,
+                        screenshot, small_windows, wait_launcher_page, wait_until, window_of_size, work_area)
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-DESKTOP_SH = os.path.join(HERE, "..", "env", "desktop.sh")
 ROOT = os.environ.get("ZORVEK_TEST_ROOT", "/tmp")
 HIDE = (459, 12)  # ButtonHide's centre in the title bar's right piece, which is 550 wide
 
@@ -23,21 +21,10 @@ def wm_state(window):
     return ""
 
 
-class NoTray(DesktopTestCase):
-    @classmethod
-    def setUpClass(cls):
-        # A desktop of this test's own, with a window manager and no panel.
-        cls.state = os.path.join(ROOT, "no-tray-desktop")
-        subprocess.run([DESKTOP_SH, "start", cls.state, "--panel", "none"], check=True, capture_output=True,
-                       timeout=60)
-        with open(os.path.join(cls.state, "display")) as f:
-            os.environ["DISPLAY"] = f.read().strip()
-        os.environ["QT_QPA_PLATFORM"] = "xcb"
-        os.environ.pop("ZORVEK_DESKTOP_STATE", None)
-
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run([DESKTOP_SH, "stop", cls.state], check=False, capture_output=True, timeout=60)
+class NoTray(OwnDesktop, DesktopTestCase):
+    # A desktop of this test's own, with a window manager and no panel.
+    DESKTOP_NAME = "no-tray-desktop"
+    DESKTOP_OPTIONS = ("--panel", "none")
 
     def start_tray(self):
         """A panel with a tray, started and ended by this test."""

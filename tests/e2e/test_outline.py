@@ -3,14 +3,10 @@ the window's mask as opaque: a half-transparent edge point must show the artwork
 premultiplied, darkened one (a dark halo). With one (picom), the soft edge is blended with what lies
 below."""
 import os
-import subprocess
 import unittest
 
-from zorvek_e2e import DesktopTestCase, geometry, grab, run, screenshot, settled, wait_until, wait_window
+from zorvek_e2e import DesktopTestCase, OwnDesktop, geometry, grab, run, screenshot, settled, wait_until, wait_window
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-DESKTOP_SH = os.path.join(HERE, "..", "env", "desktop.sh")
-ROOT = os.environ.get("ZORVEK_TEST_ROOT", "/tmp")
 BG = os.path.join(os.environ.get("ZORVEK_SOURCE_DIR", ""), "res", "images", "bg.png")
 
 
@@ -59,26 +55,9 @@ class WithoutCompositor(DesktopTestCase, Outline):
         screenshot("outline-without-compositor")
 
 
-class WithCompositor(DesktopTestCase, Outline):
-    @classmethod
-    def setUpClass(cls):
-        # A desktop of this test's own with picom blending windows.
-        cls.state = os.path.join(ROOT, "compositor-desktop")
-        subprocess.run([DESKTOP_SH, "start", cls.state, "--compositor", "on"], check=True, capture_output=True,
-                       timeout=60)
-        with open(os.path.join(cls.state, "display")) as f:
-            cls.saved = (os.environ.get("DISPLAY"), os.environ.get("ZORVEK_DESKTOP_STATE"))
-            os.environ["DISPLAY"] = f.read().strip()
-        os.environ["ZORVEK_DESKTOP_STATE"] = cls.state
-
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run([DESKTOP_SH, "stop", cls.state], check=False, capture_output=True, timeout=60)
-        for name, value in zip(("DISPLAY", "ZORVEK_DESKTOP_STATE"), cls.saved):
-            if value is None:
-                os.environ.pop(name, None)
-            else:
-                os.environ[name] = value
+class WithCompositor(OwnDesktop, DesktopTestCase, Outline):
+    DESKTOP_NAME = "compositor-desktop"
+    DESKTOP_OPTIONS = ("--compositor", "on")
 
     def test_edges_blend_with_the_desktop(self):
         for shown, colour, alpha, behind in self.launcher_points():

@@ -237,8 +237,13 @@ class App:
     """The real executable, started in the test's own environment; ended only by its own pid."""
 
     def __init__(self, extra_env=None):
+        """extra_env: variables to set; None as a value unsets one."""
         env = dict(os.environ)
-        env.update(extra_env or {})
+        for name, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         self.log_path = os.path.join(os.environ.get("ZORVEK_TEST_ROOT", "/tmp"), "zorvek-%d.log" % time.time_ns())
         self.log = open(self.log_path, "w")
         self.proc = subprocess.Popen([BINARY], env=env, stdout=self.log, stderr=subprocess.STDOUT)
@@ -316,3 +321,39 @@ class DesktopTestCase(unittest.TestCase):
         app = App(extra_env)
         self.addCleanup(app.stop)
         return app
+
+
+class OwnDesktop:
+    """Mixed into a test class whose cases need a desktop unlike the standard one: the class starts its
+    own with DESKTOP_OPTIONS (tests/env/desktop.sh start options) and ends it after its last case."""
+
+    DESKTOP_OPTIONS = ()
+    DESKTOP_NAME = "own-desktop"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.desktop_state = os.path.join(ROOT or "/tmp", cls.DESKTOP_NAME)
+        cls.saved_env = {name: os.environ.get(name) for name in ("DISPLAY", "ZORVEK_DESKTOP_STATE", "QT_QPA_PLATFORM")}
+        try:
+            subprocess.run([DESKTOP_SH, "start", cls.desktop_state, *cls.DESKTOP_OPTIONS], check=True,
+                           capture_output=True, text=True, timeout=60)
+        except subprocess.CalledProcessError as e:
+            raise AssertionError("desktop %s did not start: %s" % (" ".join(cls.DESKTOP_OPTIONS), e.stderr))
+        with open(os.path.join(cls.desktop_state, "display")) as f:
+            os.environ["DISPLAY"] = f.read().strip()
+        os.environ["ZORVEK_DESKTOP_STATE"] = cls.desktop_state
+        os.environ["QT_QPA_PLATFORM"] = "xcb"
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run([DESKTOP_SH, "stop", cls.desktop_state], check=False, capture_output=True, timeout=60)
+        for name, value in cls.saved_env.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        super().tearDownClass()
+
+
+DESKTOP_SH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "env", "desktop.sh")

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# A private X desktop for tests and for running without a display: Xvfb on a display it picks itself,
-# openbox as window manager, tint2 as panel (taskbar, tray, work area), picom as compositor on request.
+# A private X desktop for tests and for running without a display: an X server on a display it picks
+# itself, openbox as window manager, tint2 as panel (taskbar, tray, work area), picom as compositor on
+# request.
 #   desktop.sh start STATEDIR [options]   starts it; STATEDIR/display holds ":N", STATEDIR/pids the
 #                                        processes ("pid starttime"), STATEDIR/layout the keyboard layout
 #   desktop.sh stop STATEDIR              ends exactly the processes it started
 #   desktop.sh reset-keyboard STATEDIR    the desktop's own layout again, Caps Lock and Num Lock off
 # Options of start (the defaults give the standard test desktop):
-#   --screens N            N screens joined by Xinerama (1); this Xvfb (21.1) puts every one at 0,0,
-#                          so the heads overlap instead of standing side by side
-#   --size WxH             size of each screen (1280x1024); 2560x2048 with --dpi 192 for scale 2
+#   --server xvfb|xorg     Xvfb (default), or Xorg with its dummy driver, whose RandR outputs stand side
+#                          by side as separate monitors the way a player's do
+#   --screens N            N screens (1): with xorg, N monitors left to right (RandR, which the server
+#                          also shows as Xinerama heads); with xvfb, N screens joined by Xinerama, which
+#                          this Xvfb (21.1) puts all at 0,0, so the heads overlap
+#   --size WxH[,WxH...]    size of each screen (1280x1024), one size for all or one per screen;
+#                          2560x2048 with --dpi 192 for scale 2
 #   --dpi N                resolution the X server reports (96)
 #   --panel tint2|none     the panel, which reserves its strip of the work area and holds the tray (tint2)
 #   --layout us|fr|de|...  keyboard layout (us)
@@ -20,11 +25,11 @@ cmd=${1:?start|stop|reset-keyboard}
 state=${2:?state folder}
 shift 2
 
-screens=1 size=1280x1024 dpi=96 panel=tint2 layout=us compositor=off
+server=xvfb screens=1 size=1280x1024 dpi=96 panel=tint2 layout=us compositor=off
 [ "${ZORVEK_COMPOSITOR:-0}" = 1 ] && compositor=on
 
 usage() {
-    echo "usage: desktop.sh start STATEDIR [--screens N] [--size WxH] [--dpi N] [--panel tint2|none]" \
+    echo "usage: desktop.sh start STATEDIR [--server xvfb|xorg] [--screens N] [--size WxH[,WxH...]] [--dpi N] [--panel tint2|none]" \
         "[--layout L] [--compositor on|off] | stop STATEDIR | reset-keyboard STATEDIR" >&2
     exit 2
 }
@@ -85,9 +90,84 @@ reset_keyboard() {
     ! xset q | grep -Eq "(Caps|Num) Lock: *on"
 }
 
+# Starts a server whose command line is "$@" and waits until it has written its display number on fd 3:
+# the server picks a free display itself, never someone else's, whatever else runs on the machine.
+start_server() { # name log command...
+    local name=$1 log=$2
+    shift 2
+    rm -f "$state/displayfd"
+    "$@" 3>"$state/displayfd" >"$log" 2>&1 &
+    local pid=$!
+    proc_record "$pid" "$state/pids"
+    wait_for 20 grep -q '^[0-9]' "$state/displayfd" || fail "$name did not start"
+    export DISPLAY=":$(head -n1 "$state/displayfd")"
+    rm -f "$state/displayfd"
+    kill -0 "$pid" 2>/dev/null && xdpyinfo >/dev/null 2>&1 || fail "$name did not start"
+}
+
+start_xvfb() { # sizes...
+    local args=(-nolisten tcp -noreset -dpi "$dpi") i=0 s
+    for s in "$@"; do args+=(-screen "$i" "${s}x24") i=$((i + 1)); done
+    [ "$screens" -gt 1 ] && args+=(+xinerama)
+    start_server Xvfb "$state/xvfb.log" Xvfb -displayfd 3 "${args[@]}"
+}
+
+# Xorg with the dummy driver: one frame buffer, and the monitors as RandR outputs (DUMMY0, DUMMY1, ...)
+# set to their sizes left to right, the way a desktop with several monitors has them.
+start_xorg() { # sizes...
+    local total=0 tallest=0 w h s
+    for s in "$@"; do
+        w=${s%x*} h=${s#*x}
+        total=$((total + w))
+        [ "$h" -gt "$tallest" ] && tallest=$h
+    done
+    mkdir -p "$state/xorg.d"
+    cat >"$state/xorg.conf" <<EOF
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam $((total * tallest * 4 / 1024 + 4096))
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 1.0-2000.0
+    VertRefresh 1.0-200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual $total $tallest
+    EndSubSection
+EndSection
+EOF
+    # The server binary itself: the setuid wrapper in front of it admits console users only.
+    start_server Xorg "$state/xorg.out" /usr/lib/xorg/Xorg -displayfd 3 -config "$state/xorg.conf" \
+        -configdir "$state/xorg.d" -logfile "$state/xorg.log" -nolisten tcp -noreset -dpi "$dpi"
+    local args=() x=0 i=0 mode khz
+    for s in "$@"; do
+        w=${s%x*} h=${s#*x}
+        mode="zorvek$s"
+        # 20 frames a second keep the pixel clock of large screens within the driver's limit.
+        khz=$(((w + 80) * (h + 30) * 20 / 1000))
+        xrandr --newmode "$mode" "$((khz / 1000)).$(printf %03d $((khz % 1000)))" \
+            "$w" $((w + 8)) $((w + 40)) $((w + 80)) "$h" $((h + 3)) $((h + 6)) $((h + 30)) 2>/dev/null
+        xrandr --addmode "DUMMY$i" "$mode" || fail "no mode $s for DUMMY$i"
+        args+=(--output "DUMMY$i" --mode "$mode" --pos "${x}x0")
+        x=$((x + w)) i=$((i + 1))
+    done
+    xrandr --fb "${total}x${tallest}" "${args[@]}" || fail "the monitors could not be set"
+    [ "$(xrandr --listmonitors | head -n1)" = "Monitors: $screens" ] ||
+        fail "the server shows $(xrandr --listmonitors | head -n1) instead of $screens monitors"
+}
+
 start() {
     while [ $# -gt 0 ]; do
         case "$1" in
+        --server) server=$2 ;;
         --screens) screens=$2 ;;
         --size) size=$2 ;;
         --dpi) dpi=$2 ;;
@@ -98,26 +178,23 @@ start() {
         esac
         shift 2 || usage
     done
-    [[ "$screens" =~ ^[1-8]$ && "$size" =~ ^[0-9]+x[0-9]+$ && "$dpi" =~ ^[0-9]+$ ]] || usage
+    [[ "$server" =~ ^(xvfb|xorg)$ && "$screens" =~ ^[1-8]$ && "$dpi" =~ ^[0-9]+$ ]] || usage
+    [[ "$size" =~ ^[0-9]+x[0-9]+(,[0-9]+x[0-9]+)*$ ]] || usage
+    local -a sizes
+    IFS=, read -r -a sizes <<<"$size"
+    [ "${#sizes[@]}" = 1 ] || [ "${#sizes[@]}" = "$screens" ] || usage
+    while [ "${#sizes[@]}" -lt "$screens" ]; do sizes+=("${sizes[0]}"); done
     [[ "$panel" =~ ^(tint2|none)$ && "$compositor" =~ ^(on|off)$ && "$layout" =~ ^[a-z]+$ ]] || usage
 
     mkdir -p "$state"
     stop
     : >"$state/pids"
     rm -f "$state"/*.log
-    local args=(-nolisten tcp -noreset -dpi "$dpi") i
-    for ((i = 0; i < screens; i++)); do args+=(-screen "$i" "${size}x24"); done
-    [ "$screens" -gt 1 ] && args+=(+xinerama)
-    # Xvfb picks a free display itself and writes its number once it takes connections: never a display
-    # of someone else's, whatever else runs on the machine.
-    rm -f "$state/displayfd"
-    Xvfb -displayfd 3 "${args[@]}" 3>"$state/displayfd" >"$state/xvfb.log" 2>&1 &
-    local xvfb=$!
-    proc_record "$xvfb" "$state/pids"
-    wait_for 20 grep -q '^[0-9]' "$state/displayfd" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$state/displayfd")"
-    rm -f "$state/displayfd"
-    kill -0 "$xvfb" 2>/dev/null && xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+    if [ "$server" = xorg ]; then
+        start_xorg "${sizes[@]}"
+    else
+        start_xvfb "${sizes[@]}"
+    fi
     echo "$layout" >"$state/layout"
     setxkbmap -layout "$layout" || fail "keyboard layout $layout"
 
@@ -143,7 +220,7 @@ start() {
     fi
     reset_keyboard >/dev/null 2>&1 || fail "keyboard could not be reset"
     echo "$DISPLAY" >"$state/display"
-    echo "desktop ready on $DISPLAY: $screens x $size, dpi $dpi, panel $panel, layout $layout, compositor $compositor"
+    echo "desktop ready on $DISPLAY: $server, $screens x $size, dpi $dpi, panel $panel, layout $layout, compositor $compositor"
 }
 
 case "$cmd" in

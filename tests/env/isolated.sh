@@ -60,7 +60,8 @@ export ZORVEK_TEST_ROOT="$root" ZORVEK_OPENED_LOG="$root/opened.log"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$HOME/Desktop"
 mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
 : >"$ZORVEK_OPENED_LOG"
-unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP DESKTOP_SESSION BROWSER
+# The test desktop is an X server, whatever session the tests are started from.
+unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP DESKTOP_SESSION BROWSER WAYLAND_DISPLAY XDG_SESSION_TYPE
 
 # The recording browser, made the default for http and https.
 cat >"$root/record-browser" <<'SH'
@@ -93,7 +94,7 @@ if [ -n "$desktop_state" ]; then
     export QT_QPA_PLATFORM=xcb
     export ZORVEK_DESKTOP_STATE="$desktop_state"
 else
-    unset DISPLAY WAYLAND_DISPLAY
+    unset DISPLAY
     export QT_QPA_PLATFORM=offscreen
     # Without a display xdg-open skips the desktop's handlers and asks $BROWSER.
     export BROWSER="$root/record-browser"

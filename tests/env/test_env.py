@@ -58,6 +58,10 @@ class Desktop(unittest.TestCase):
             ([], {"size": "1280x1024", "heads": 1, "layout": "us", "panel": True, "compositor": False}),
             (["--screens", "2", "--size", "1024x768", "--panel", "none", "--layout", "fr", "--compositor", "on"],
              {"size": "1024x768", "heads": 2, "layout": "fr", "panel": False, "compositor": True}),
+            # Monitors side by side, of their own sizes.
+            (["--server", "xorg", "--screens", "2", "--size", "1024x768,1280x1024"],
+             {"size": "2304x1024", "heads": 2, "layout": "us", "panel": True, "compositor": False,
+              "head": "head #1: 1280x1024 @ 1024,0"}),
         ]
         for args, want in cases:
             with self.subTest(args=args):
@@ -69,6 +73,8 @@ class Desktop(unittest.TestCase):
                 if want["heads"] > 1:
                     heads = re.findall(r"head #\d+", self.x("xdpyinfo", "-ext", "XINERAMA"))
                     self.assertEqual(len(heads), want["heads"])
+                if "head" in want:
+                    self.assertIn(want["head"], self.x("xdpyinfo", "-ext", "XINERAMA"))
                 self.assertRegex(self.x("setxkbmap", "-query"), r"layout:\s+%s\n" % want["layout"])
                 w, h = (int(v) for v in want["size"].split("x"))
                 area = [int(v) for v in re.findall(r"\d+", self.x("xprop", "-root", "_NET_WORKAREA"))[:4]]

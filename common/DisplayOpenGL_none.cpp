@@ -1,0 +1,6 @@
+#include "DisplayOpenGL.h"
+
+DisplayOpenGL ProbeDisplayOpenGL()
+{
+    return DisplayOpenGL::Unknown;
+}

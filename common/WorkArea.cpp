@@ -1,0 +1,73 @@
+#include "WorkArea.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+QRect WorkAreaWithin(const QRect &screen, const QList<PanelStrut> &struts, const QSize &desktop)
+{
+    QRect area = screen;
+    for (const PanelStrut &strut : struts) {
+        if (strut.depth <= 0 || strut.spanEnd < strut.spanStart)
+            continue;
+        const bool vertical = strut.edge == PanelStrut::Left || strut.edge == PanelStrut::Right;
+        const int spanEnd = qMin(strut.spanEnd, (vertical ? desktop.height() : desktop.width()) - 1);
+        QRect kept;
+        switch (strut.edge) {
+        case PanelStrut::Left:
+            kept = QRect(QPoint(0, strut.spanStart), QPoint(strut.depth - 1, spanEnd));
+            break;
+        case PanelStrut::Right:
+            kept = QRect(QPoint(desktop.width() - strut.depth, strut.spanStart), QPoint(desktop.width() - 1, spanEnd));
+            break;
+        case PanelStrut::Top:
+            kept = QRect(QPoint(strut.spanStart, 0), QPoint(spanEnd, strut.depth - 1));
+            break;
+        case PanelStrut::Bottom:
+            kept
+                = QRect(QPoint(strut.spanStart, desktop.height() - strut.depth), QPoint(spanEnd, desktop.height() - 1));
+            break;
+        }
+        // Only a strip that lies on this screen takes from it.
+        if (!kept.intersects(area))
+            continue;
+        switch (strut.edge) {
+        case PanelStrut::Left:
+            area.setLeft(qMax(area.left(), kept.right() + 1));
+            break;
+        case PanelStrut::Right:
+            area.setRight(qMin(area.right(), kept.left() - 1));
+            break;
+        case PanelStrut::Top:
+            area.setTop(qMax(area.top(), kept.bottom() + 1));
+            break;
+        case PanelStrut::Bottom:
+            area.setBottom(qMin(area.bottom(), kept.top() - 1));
+            break;
+        }
+    }
+    // Panels that would leave nothing are not taken into account.
+    return area.isValid() ? area : screen;
+}
+
+QRect WorkAreaOf(const QScreen *screen)
+{
+    if (!screen)
+        return QRect();
+    if (QGuiApplication::screens().size() < 2)
+        return screen->availableGeometry();
+    const QList<PanelStrut> struts = DesktopStruts();
+    if (struts.isEmpty())
+        return screen->geometry();
+    // Qt keeps a screen's top left in device pixels and scales its size.
+    const QRect logical = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio();
+    const QRect device(logical.topLeft(), (QSizeF(logical.size()) * ratio).toSize());
+    QRect desktop;
+    for (const QScreen *each : QGuiApplication::screens()) {
+        const QRect g = each->geometry();
+        desktop |= QRect(g.topLeft(), (QSizeF(g.size()) * each->devicePixelRatio()).toSize());
+    }
+    const QRect area = WorkAreaWithin(device, struts, QSize(desktop.right() + 1, desktop.bottom() + 1));
+    const QPointF offset = QPointF(area.topLeft() - device.topLeft()) / ratio;
+    return QRect(logical.topLeft() + offset.toPoint(), (QSizeF(area.size()) / ratio).toSize());
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+
+class QScreen;
+
+// The part of a screen that windows may cover: the screen less the panels along its edges. Qt gives it
+// for a single screen only; with several, the desktop's one work area spans all of them.
+QRect WorkAreaOf(const QScreen *screen);
+
+// A strip a panel keeps for itself along one edge of the whole desktop, in the window manager's terms
+// (_NET_WM_STRUT_PARTIAL): its depth from that edge and the span it covers along it, in device pixels.
+struct PanelStrut
+{
+    enum Edge { Left, Right, Top, Bottom } edge;
+    int depth;
+    int spanStart;
+    int spanEnd; // inclusive
+};
+
+// `screen` less the struts that reach into it, all in device pixels of a desktop of `desktop` size.
+QRect WorkAreaWithin(const QRect &screen, const QList<PanelStrut> &struts, const QSize &desktop);
+
+// The panels' struts on the running desktop; empty where the platform has none to read.
+QList<PanelStrut> DesktopStruts();

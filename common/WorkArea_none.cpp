@@ -1,0 +1,6 @@
+#include "WorkArea.h"
+
+QList<PanelStrut> DesktopStruts()
+{
+    return {};
+}

@@ -1,0 +1,70 @@
+#include "WorkArea.h"
+#include "X11Connection.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
+{
+    const auto cookie = xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+std::vector<uint32_t> Cardinals(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                uint32_t count)
+{
+    std::vector<uint32_t> values;
+    if (property == XCB_ATOM_NONE)
+        return values;
+    auto *reply = xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, count),
+                                         nullptr);
+    if (reply && reply->format == 32) {
+        const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+} // namespace
+
+QList<PanelStrut> DesktopStruts()
+{
+    QList<PanelStrut> struts;
+    xcb_connection_t *connection = QtXcbConnection();
+    if (!connection)
+        return struts;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t partial = Atom(connection, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t whole = Atom(connection, "_NET_WM_STRUT");
+    // The window manager lists the windows it manages, panels among them.
+    const std::vector<uint32_t> clients
+        = Cardinals(connection, root, Atom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096);
+    for (const uint32_t client : clients) {
+        std::vector<uint32_t> s = Cardinals(connection, client, partial, XCB_ATOM_CARDINAL, 12);
+        if (s.size() < 12) {
+            // The older form reserves the whole length of its edge.
+            const std::vector<uint32_t> old = Cardinals(connection, client, whole, XCB_ATOM_CARDINAL, 4);
+            if (old.size() < 4)
+                continue;
+            s = {old[0], old[1], old[2], old[3], 0, 0x7fffffff, 0, 0x7fffffff, 0, 0x7fffffff, 0, 0x7fffffff};
+        }
+        const auto add = [&struts](PanelStrut::Edge edge, uint32_t depth, uint32_t start, uint32_t end) {
+            if (depth > 0 && depth < 0x10000)
+                struts.append(
+                    {edge, int(depth), int(qMin<uint32_t>(start, 0x7fffffff)), int(qMin<uint32_t>(end, 0x7fffffff))});
+        };
+        add(PanelStrut::Left, s[0], s[4], s[5]);
+        add(PanelStrut::Right, s[1], s[6], s[7]);
+        add(PanelStrut::Top, s[2], s[8], s[9]);
+        add(PanelStrut::Bottom, s[3], s[10], s[11]);
+    }
+    return struts;
+}

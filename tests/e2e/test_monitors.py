@@ -1,0 +1,125 @@
+"""Two monitors side by side, of different sizes, each with its own panel (Xorg's dummy driver gives real
+RandR monitors): the launcher opens on the monitor with the pointer, the game window maximises on the
+launcher's monitor to that monitor's own work area, and the window manager and the program settle after a
+handful of configure events instead of moving the window back and forth."""
+import os
+import re
+import subprocess
+import unittest
+
+from zorvek_e2e import (DesktopTestCase, OwnDesktop, ROOT, click, find_windows, geometry, geometry_or_none,
+                        launcher_start_point, move_pointer, run, screenshot, stays, wait_launcher_page,
+                        wait_title_bar, wait_until, window_of_size)
+
+MAX_RESTORE = (510, 12)  # the maximise/restore button's centre in the title bar's right piece (550 wide)
+LAUNCHER = (1024, 793)
+
+
+def monitors():
+    """The monitors as (x, y, w, h), left to right."""
+    found = []
+    for line in run("xrandr", "--listmonitors").splitlines()[1:]:
+        m = re.search(r"(\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+)", line)
+        w, h, x, y = (int(v) for v in m.groups())
+        found.append((x, y, w, h))
+    return sorted(found)
+
+
+def work_area_of(monitor):
+    """The monitor less the panel standing on it (tint2 puts one along the bottom of each monitor)."""
+    x, y, w, h = monitor
+    for panel in run("xdotool", "search", "--class", "tint2").split():
+        px, py, pw, ph = geometry(int(panel))
+        if x <= px < x + w and ph < h // 4:
+            return x, y, w, py - y
+    raise AssertionError("no panel on monitor %s" % (monitor,))
+
+
+def centred(size, area):
+    """Where a window of this size lies when centred on the area, as Qt centres it."""
+    x, y, w, h = area
+    cx, cy = x + (w - 1) // 2, y + (h - 1) // 2
+    return cx - (size[0] - 1) // 2, cy - (size[1] - 1) // 2
+
+
+class ConfigureCounter:
+    """Counts the ConfigureNotify events of one window, as seen by another X client (xev)."""
+
+    def __init__(self, test, window):
+        self.path = os.path.join(ROOT or "/tmp", "xev-%#x.log" % window)
+        self.out = open(self.path, "w")
+        self.proc = subprocess.Popen(["xev", "-id", str(window), "-event", "structure"], stdout=self.out,
+                                     stderr=subprocess.DEVNULL)
+        test.addCleanup(self.stop)
+
+    def count(self):
+        self.out.flush()
+        with open(self.path) as f:
+            return f.read().count("ConfigureNotify event")
+
+    def quiet(self, seconds=1.0, timeout=20.0):
+        """The count once no event has come for `seconds`."""
+        last = [self.count()]
+
+        def unchanged():
+            now = self.count()
+            same = now == last[0]
+            last[0] = now
+            return same
+
+        wait_until(lambda: stays(unchanged, seconds), timeout, interval=0, what="configure events to stop")
+        return last[0]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(5)
+        self.out.close()
+
+
+class TwoMonitors(OwnDesktop, DesktopTestCase):
+    DESKTOP_NAME = "two-monitor-desktop"
+    DESKTOP_OPTIONS = ("--server", "xorg", "--screens", "2", "--size", "1280x1024,1600x1200")
+
+    def test_game_opens_and_stays_on_the_launchers_monitor(self):
+        first, second = monitors()
+        self.assertEqual(first[0] + first[2], second[0], "monitors side by side")
+        area = work_area_of(second)
+        move_pointer(second[0] + second[2] // 2, second[1] + second[3] // 2)
+
+        app = self.start_app()
+        launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", app.pid, LAUNCHER), what="launcher")
+        x, y, _, _ = geometry(launcher)
+        ex, ey = centred(LAUNCHER, area)
+        self.assertLessEqual(max(abs(x - ex), abs(y - ey)), 1, ("launcher at", (x, y), "centre of", area))
+        wait_launcher_page(launcher)
+
+        click(*launcher_start_point(launcher))
+        game = wait_until(lambda: [w for w in find_windows("TamberlyOrrinath", app.pid) if w != launcher],
+                          what="game window")[0]
+        events = ConfigureCounter(self, game)
+        wait_until(lambda: geometry_or_none(game) == area, 30, what="game window on %s, not %s" % (
+            area, geometry_or_none(game)))
+        settled_count = events.quiet()
+        self.assertLessEqual(settled_count, 12, "configure events while maximising")
+        self.assertEqual(geometry(game), area, "the panel of the monitor stays uncovered")
+        wait_title_bar(game)
+        screenshot("monitors-game-on-second")
+
+        # Restored and maximised again with its own button: still on its monitor, still settling at once.
+        for state in ("restored", "maximised"):
+            before = events.count()
+            gx, gy, gw, _ = geometry(game)
+            click(gx + gw - 550 + MAX_RESTORE[0], gy + MAX_RESTORE[1])
+            if state == "restored":
+                wait_until(lambda: geometry_or_none(game) not in (None, area), what="restored")
+            else:
+                wait_until(lambda: geometry_or_none(game) == area, what="maximised again")
+            self.assertLessEqual(events.quiet() - before, 12, "configure events when %s" % state)
+            gx, gy, gw, gh = geometry(game)
+            self.assertTrue(second[0] <= gx + gw // 2 < second[0] + second[2], "%s on the second monitor" % state)
+        self.assertEqual(geometry(game), area)
+
+
+if __name__ == "__main__":
+    unittest.main()
