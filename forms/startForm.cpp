@@ -336,9 +336,29 @@ void TstartWin::showEvent(QShowEvent *event)
 bool TstartWin::event(QEvent *event)
 {
     // A new native window has no outline yet; it takes it before it is first mapped.
-    if (event->type() == QEvent::WinIdChange && windowHandle() && windowHandle()->handle())
+    if (event->type() == QEvent::WinIdChange && windowHandle() && windowHandle()->handle()) {
         ApplyShape();
+        // Queued: Qt gives the window its size in the new logical pixels only after the signal.
+        connect(windowHandle(), &QWindow::screenChanged, this, &TstartWin::ScreenChanged,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    }
     return QWidget::event(event);
+}
+
+void TstartWin::ScreenChanged()
+{
+    // Moved onto a monitor of another scale, the X window keeps its size in device pixels, which there
+    // makes another size in logical ones: the launcher takes its own size again, in the new device pixels,
+    // and is drawn anew from the pictures for that scale. The size limits go first: Qt leaves a window
+    // alone that is to take the size its limits already hold.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setFixedSize(Placed(QRect(QPoint(), DesignSize)).size());
+    if (!qFuzzyCompare(CurrentScale(), FScale)) {
+        Rescale();
+        ApplyShape();
+    }
+    update();
 }
 
 void TstartWin::mousePressEvent(QMouseEvent *event)

@@ -78,6 +78,7 @@ private:
     ExGdiButton *makeButton(const QString &name, const QRect &bounds, const QString &picture, bool press);
     qreal CurrentScale() const;
     void Rescale();
+    void ScreenChanged();
     void ApplyShape();
     void ComposeRect(const QRect &deviceArea);
     void FinishRect(const QRect &deviceArea);

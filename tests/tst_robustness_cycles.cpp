@@ -148,6 +148,8 @@ private Q_SLOTS:
         const int cycles = 200;
         Snapshot tenth;
         for (int cycle = 1; cycle <= cycles; ++cycle) {
+            // As a player starts: from the launcher, with the next game window built ahead.
+            QVERIFY(WaitForGameWindowBuiltAhead());
             OpenGameWindow(address);
             QVERIFY(gameWin);
             QSignalSpy loaded(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished);

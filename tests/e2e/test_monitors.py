@@ -1,15 +1,18 @@
 """Two monitors side by side, of different sizes, each with its own panel (Xorg's dummy driver gives real
 RandR monitors): the launcher opens on the monitor with the pointer, the game window maximises on the
 launcher's monitor to that monitor's own work area, and the window manager and the program settle after a
-handful of configure events instead of moving the window back and forth."""
+handful of configure events instead of moving the window back and forth. With a scale of its own on each
+monitor, the launcher is drawn from the pixels of the monitor it is on, also after a move to the other."""
 import os
 import re
 import subprocess
 import unittest
 
 from zorvek_e2e import (DesktopTestCase, OwnDesktop, ROOT, click, find_windows, geometry, geometry_or_none,
-                        launcher_start_point, move_pointer, run, screenshot, stays, wait_launcher_page,
+                        launcher_start_point, move_pointer, run, screenshot, settled, stays, wait_launcher_page,
                         wait_title_bar, wait_until, window_of_size)
+
+from test_hidpi import PAGE, edge_energy, pixel_repeated, pixels
 
 MAX_RESTORE = (510, 12)  # the maximise/restore button's centre in the title bar's right piece (550 wide)
 LAUNCHER = (1024, 793)
@@ -119,6 +122,60 @@ class TwoMonitors(OwnDesktop, DesktopTestCase):
             gx, gy, gw, gh = geometry(game)
             self.assertTrue(second[0] <= gx + gw // 2 < second[0] + second[2], "%s on the second monitor" % state)
         self.assertEqual(geometry(game), area)
+
+
+
+class MixedScales(OwnDesktop, DesktopTestCase):
+    DESKTOP_NAME = "mixed-scale-desktop"
+    DESKTOP_OPTIONS = ("--server", "xorg", "--screens", "2", "--size", "1280x1024,2560x2048")
+    SCALES = {"QT_SCREEN_SCALE_FACTORS": "DUMMY0=1;DUMMY1=2"}
+
+    def launcher(self, app, scale):
+        size = (LAUNCHER[0] * scale, LAUNCHER[1] * scale)
+        win = wait_until(lambda: window_of_size("TamberlyOrrinath", app.pid, size), 30,
+                         what="launcher of %dx%d" % size)
+        x, y, w, h = geometry(win)
+        return win, x, y, w, h
+
+    def artwork(self, x, y, w, h, scale):
+        """The launcher's picture above its page area, which may still be loading."""
+        return pixels(x, y, w, round(PAGE[1] * scale), gray=True), w, round(PAGE[1] * scale)
+
+    def test_launcher_follows_the_scale_of_its_monitor(self):
+        first, second = monitors()
+        # The picture at scale 1, opened on the first monitor: what the launcher must look like there.
+        move_pointer(first[0] + first[2] // 2, first[1] + first[3] // 2)
+        app = self.start_app(self.SCALES)
+        _, x, y, w, h = self.launcher(app, 1)
+        reference = settled(lambda: self.artwork(x, y, w, h, 1))
+        app.stop()
+
+        # Opened on the second monitor, at scale 2: drawn from 2x pixels.
+        move_pointer(second[0] + second[2] // 2, second[1] + second[3] // 2)
+        app = self.start_app(self.SCALES)
+        win, x, y, w, h = self.launcher(app, 2)
+        self.assertTrue(second[0] <= x and x + w <= second[0] + second[2], (x, w))
+        sharp, sw, sh = settled(lambda: self.artwork(x, y, w, h, 2))
+        gray, rw, rh = reference
+        self.assertGreater(edge_energy(sharp, sw, sh, 2),
+                           1.15 * edge_energy(pixel_repeated(gray, rw, rh), 2 * rw, 2 * rh, 2))
+        screenshot("monitors-launcher-at-2")
+
+        # Dragged by its ornament until its middle is on the first monitor, at (100, 100) there: drawn again
+        # there, from the 1x pixels, at half the size in device pixels.
+        sx, sy = x + 650 * 2, y + 200 * 2
+        ex, ey = first[0] + 100 + 650 * 2, first[1] + 100 + 200 * 2
+        move_pointer(sx, sy)
+        run("xdotool", "mousedown", "1")
+        for step in range(1, 21):
+            move_pointer(sx + (ex - sx) * step // 20, sy + (ey - sy) * step // 20)
+        run("xdotool", "mouseup", "1")
+        _, x, y, w, h = self.launcher(app, 1)
+        self.assertTrue(first[0] <= x and x + w <= first[0] + first[2], (x, w))
+        moved = settled(lambda: self.artwork(x, y, w, h, 1))
+        screenshot("monitors-launcher-moved-to-1")
+        diff = sum(abs(p - q) for p, q in zip(moved[0], gray)) / len(gray)
+        self.assertLess(diff, 2.0, "mean difference from the picture drawn at scale 1")
 
 
 if __name__ == "__main__":
