@@ -81,9 +81,9 @@ TgameWin::TgameWin(Prepared, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     Build();
-    // What a start would otherwise wait for: the native window, and the page's renderer process, which
-    // the first real address takes over.
-    winId();
+    // What a start would otherwise wait for: the page's renderer process, which the first real address
+    // takes over. The native window waits for the start: made now, the window manager would place it
+    // where it was made, not on the launcher's monitor.
     FForgetWarmUp = true;
     connect(GameWeb->page(), &QWebEnginePage::loadFinished, this, [this] {
         if (FWarm || FOpen)

@@ -37,8 +37,8 @@ public:
     static constexpr int MinHeight = 700;
 
     explicit TgameWin(QWidget *parent = nullptr);
-    // A window built ahead of the start, hidden: its controls, its native window and a page whose renderer
-    // runs. Open() shows it and takes its creation steps, as the other constructor does at once.
+    // A window built ahead of the start, hidden: its controls and a page whose renderer runs. Open() shows
+    // it and takes its creation steps, as the other constructor does at once.
     enum class Prepared { Ahead };
     explicit TgameWin(Prepared, QWidget *parent = nullptr);
     void Open();
