@@ -8,11 +8,9 @@ import os
 import subprocess
 import unittest
 
-from zorvek_e2e import (DesktopTestCase, geometry, move_pointer, run, screenshot, settled, wait_until,
+from zorvek_e2e import (DesktopTestCase, OwnDesktop, geometry, move_pointer, run, screenshot, settled, wait_until,
                         window_of_size)
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-DESKTOP_SH = os.path.join(HERE, "..", "env", "desktop.sh")
 ROOT = os.environ.get("ZORVEK_TEST_ROOT", "/tmp")
 XSHAPE = os.environ.get("ZORVEK_XSHAPE", "")
 LAUNCHER = (1024, 793)
@@ -60,18 +58,15 @@ def window_under(x, y):
     return int(dict(line.split("=", 1) for line in out.split())["WINDOW"])
 
 
-class HiDpiDesktop(DesktopTestCase):
+class HiDpiDesktop(OwnDesktop, DesktopTestCase):
+    # A desktop of this test's own: its resources (Xft.dpi) are set here, and a compositor shows fully
+    # transparent points as the window behind, so that they can be told from drawn ones.
+    DESKTOP_NAME = "hidpi-desktop"
+    DESKTOP_OPTIONS = ("--size", "2560x2048", "--dpi", "192", "--compositor", "on")
+
     @classmethod
     def setUpClass(cls):
-        # A desktop of this test's own: its resources (Xft.dpi) are set here, and a compositor shows
-        # fully transparent points as the window behind, so that they can be told from drawn ones.
-        cls.state = os.path.join(ROOT, "hidpi-desktop")
-        subprocess.run([DESKTOP_SH, "start", cls.state, "--size", "2560x2048", "--dpi", "192", "--compositor", "on"],
-                       check=True, capture_output=True, timeout=60)
-        with open(os.path.join(cls.state, "display")) as f:
-            os.environ["DISPLAY"] = f.read().strip()
-        os.environ["QT_QPA_PLATFORM"] = "xcb"
-        os.environ["ZORVEK_DESKTOP_STATE"] = cls.state
+        super().setUpClass()
         # A window of one colour behind the launcher (imagemagick's viewer showing a magenta picture).
         picture = os.path.join(ROOT, "behind.png")
         run("convert", "-size", "2560x1990", "xc:#ff00ff", picture)
@@ -89,7 +84,7 @@ class HiDpiDesktop(DesktopTestCase):
     def tearDownClass(cls):
         cls.behind.terminate()
         cls.behind.wait(10)
-        subprocess.run([DESKTOP_SH, "stop", cls.state], check=False, capture_output=True, timeout=60)
+        super().tearDownClass()
 
     def setUp(self):
         super().setUp()
