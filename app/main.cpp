@@ -13,9 +13,8 @@
 #include <memory>
 #include <unistd.h>
 
-    // The window the player has: the game window when there is one, else the launcher.
-    static void
-    BringRunningWindowForward()
+// The window the player has: the game window when there is one, else the launcher.
+static void BringRunningWindowForward()
 {
     if (gameWin && !gameWin->IsClosing()) {
         gameWin->BringToFront();
@@ -29,6 +28,7 @@
 int main(int argc, char *argv[])
 {
     TraceMilestone("main");
+    PreloadLauncherBackground();
 #ifdef Q_OS_UNIX
     // The web engine's sandbox refuses to run as root; only then is it switched off.
     if (geteuid() == 0) {

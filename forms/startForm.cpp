@@ -24,10 +24,23 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
+#include <future>
 
 QPointer<TstartWin> startWin;
 
 static const LaunchProfile Profile;
+
+// The 1x background, decoding on a thread of its own while the application object is made.
+static std::future<QImage> PreloadedBackground;
+
+void PreloadLauncherBackground()
+{
+    PreloadedBackground = std::async(std::launch::async, [] {
+        QImage background;
+        LoadResourceImage(QStringLiteral("bg"), QStringLiteral("RCDATA"), background);
+        return background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    });
+}
 
 static QByteArray ReadPicture(const QString &path)
 {
@@ -136,13 +149,17 @@ void TstartWin::Rescale()
     // The size Qt gives the native window.
     const QSize device = size() * FScale;
     QImage background;
-    if ((FScale > 1 && LoadResourceImage(QStringLiteral("bg@2x"), QStringLiteral("RCDATA"), background)
-         && !background.isNull())
-        || LoadResourceImage(QStringLiteral("bg"), QStringLiteral("RCDATA"), background)) {
-        FBackground = background.isNull() ? QImage()
-                                          : background.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (FScale > 1)
+        LoadResourceImage(QStringLiteral("bg@2x"), QStringLiteral("RCDATA"), background);
+    if (background.isNull()) {
+        if (PreloadedBackground.valid())
+            background = PreloadedBackground.get();
+        else
+            LoadResourceImage(QStringLiteral("bg"), QStringLiteral("RCDATA"), background);
     }
+    FBackground = background.isNull() ? QImage()
+                                      : background.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     FLayer = QImage(device, QImage::Format_ARGB32_Premultiplied);
     FMaskBits = QImage(device, QImage::Format_MonoLSB);
     FMaskBits.setColorTable({QColor(Qt::color0).rgba(), QColor(Qt::color1).rgba()});

@@ -100,3 +100,7 @@ private:
 };
 
 extern QPointer<TstartWin> startWin;
+
+// Starts decoding the launcher's background on a thread of its own, the first thing main() does: the
+// picture is then ready when the launcher is built, instead of adding its decoding to the first paint.
+void PreloadLauncherBackground();

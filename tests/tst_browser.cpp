@@ -5,6 +5,7 @@
 #include "Mywinex.h"
 #include "PageTestHelpers.h"
 #include "PageView.h"
+#include "ProgramWindows.h"
 #include "SetupForm.h"
 #include "SignInDialog.h"
 #include "followForm.h"
@@ -35,8 +36,7 @@ class TestBrowser : public QObject
     Q_OBJECT
     const LaunchProfile Profile;
     QString base;
-    std::unique_ptr<TstartWin> launcher;
-    std::unique_ptr<TsetupWin> settings;
+    ProgramWindows program;
 
     static QWebEngineView *view() { return gameWin ? gameWin->GameWebView() : nullptr; }
     static QString state(const QString &key)
@@ -115,18 +115,10 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
         QDir().mkpath(downloadFolder());
-        launcher = std::make_unique<TstartWin>();
-        settings = std::make_unique<TsetupWin>();
-        launcher->show();
-        QTRY_VERIFY_WITH_TIMEOUT(followWin && followWin->startWeb, 30000);
+        QVERIFY(program.start());
     }
 
-    void cleanupTestCase()
-    {
-        CloseGameWindowAnsweringOk();
-        settings.reset();
-        launcher.reset();
-    }
+    void cleanupTestCase() { program.stop(); }
 
     // Every case gets a game window of its own: what one page did (a download, a pop-up, a dialog) never
     // shapes the next.

@@ -3,6 +3,7 @@
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "PageTestHelpers.h"
+#include "ProgramWindows.h"
 #include "SetupForm.h"
 #include "followForm.h"
 #include "startForm.h"
@@ -25,8 +26,7 @@ class TestPages : public QObject
     Q_OBJECT
     const LaunchProfile Profile;
     QString base;
-    std::unique_ptr<TstartWin> launcher;
-    std::unique_ptr<TsetupWin> settings;
+    ProgramWindows program;
 
     QWebEngineView *launcherView() const { return followWin ? followWin->startWeb : nullptr; }
     // The game windows the player has: opened ones, not the hidden one built ahead for the next start.
@@ -71,18 +71,11 @@ private Q_SLOTS:
         QVERIFY(!qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").isEmpty());
         base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
         WriteRegString(Profile.RegistryKey, Profile.HotKeyValueName, QStringLiteral("Ctrl+Alt+Q"));
-        launcher = std::make_unique<TstartWin>();
-        settings = std::make_unique<TsetupWin>();
-        launcher->show();
+        QVERIFY(program.start());
         QTRY_VERIFY_WITH_TIMEOUT(launcherPageUp(), 30000);
     }
 
-    void cleanupTestCase()
-    {
-        CloseGameWindowAnsweringOk();
-        settings.reset();
-        launcher.reset();
-    }
+    void cleanupTestCase() { program.stop(); }
 
     // Once the launcher page is up, the next game window waits built ahead and hidden, with its page's
     // renderer running. A start opens that very window; its page's history starts with the game, and
@@ -104,11 +97,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(gameWin->GameWebView()->history()->count(), 1, 20000);
         QCOMPARE(gameWin->GameWebView()->page()->renderProcessPid(), renderer);
         QTRY_VERIFY_WITH_TIMEOUT(gameWin->isMaximized(), 10000);
-        QVERIFY(!launcher->isVisible());
+        QVERIFY(!program.launcher->isVisible());
         QVERIFY(!builtAhead());
 
         CloseGameWindowAnsweringOk();
-        QVERIFY(launcher->isVisible());
+        QVERIFY(program.launcher->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(builtAhead(), 20000);
         QVERIFY(builtAhead() != ahead);
         QVERIFY(!builtAhead()->isVisible());
@@ -170,12 +163,12 @@ private Q_SLOTS:
 
         QCOMPARE(gameWindows().size(), 1);
         QCOMPARE(gameWindows().first(), gameWin.data());
-        QVERIFY(!launcher->isVisible());
+        QVERIFY(!program.launcher->isVisible());
         QCOMPARE(ProbeKey(QStringLiteral("q"), 12), QStringLiteral("taken"));
 
         CloseGameWindowAnsweringOk();
         QVERIFY(gameWindows().isEmpty());
-        QVERIFY(launcher->isVisible());
+        QVERIFY(program.launcher->isVisible());
         QCOMPARE(ProbeKey(QStringLiteral("q"), 12), QStringLiteral("free"));
         QVERIFY(loadLauncherPage(QStringLiteral("/ztweb/launcher/")));
     }

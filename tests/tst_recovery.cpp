@@ -4,6 +4,7 @@
 #include "Mywinex.h"
 #include "PageTestHelpers.h"
 #include "PageView.h"
+#include "ProgramWindows.h"
 #include "ProgressLine.h"
 #include "SetupForm.h"
 #include "WebPage.h"
@@ -25,8 +26,7 @@ class TestRecovery : public QObject
 {
     Q_OBJECT
     QString base;
-    std::unique_ptr<TstartWin> launcher;
-    std::unique_ptr<TsetupWin> settings;
+    ProgramWindows program;
     QTemporaryDir served;
 
     // A port nobody listens on yet.
@@ -79,18 +79,10 @@ private Q_SLOTS:
         page.write("<!DOCTYPE html><meta charset=\"utf-8\"><body style=\"background:#203040\">"
                    "<h1 id=\"served\">back</h1></body>");
         page.close();
-        launcher = std::make_unique<TstartWin>();
-        settings = std::make_unique<TsetupWin>();
-        launcher->show();
-        QTRY_VERIFY_WITH_TIMEOUT(followWin && followWin->startWeb, 30000);
+        QVERIFY(program.start());
     }
 
-    void cleanupTestCase()
-    {
-        CloseGameWindowAnsweringOk();
-        settings.reset();
-        launcher.reset();
-    }
+    void cleanupTestCase() { program.stop(); }
 
     // The launcher's page area shows our page while the portal is down and the portal's page as soon as
     // it is up again, with no input.

@@ -2,6 +2,7 @@
 #include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
+#include "ProgramWindows.h"
 #include "SetupForm.h"
 #include "followForm.h"
 #include "startForm.h"
@@ -28,8 +29,7 @@ class TestRobustnessCycles : public QObject
     Q_OBJECT
 
     const LaunchProfile Profile;
-    std::unique_ptr<TstartWin> launcher;
-    std::unique_ptr<TsetupWin> settings;
+    ProgramWindows program;
 
     // Private memory (clean and dirty), in KiB, of this process and all its descendants. Not the
     // proportional set size: most of that is shared library pages, whose share moves by tens of MB with
@@ -129,17 +129,11 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY(QFile::exists(qEnvironmentVariable("ZORVEK_XGRABKEY")));
         WriteRegString(Profile.RegistryKey, Profile.HotKeyValueName, QStringLiteral("Ctrl+Alt+Q"));
-        launcher = std::make_unique<TstartWin>();
-        settings = std::make_unique<TsetupWin>();
-        launcher->show();
+        QVERIFY(program.start());
         QTRY_VERIFY_WITH_TIMEOUT(followWin && followWin->startWeb && followWin->Panel1->isVisible(), 30000);
     }
 
-    void cleanupTestCase()
-    {
-        settings.reset();
-        launcher.reset();
-    }
+    void cleanupTestCase() { program.stop(); }
 
     void twoHundredOpenCloseCycles()
     {
@@ -159,7 +153,7 @@ private Q_SLOTS:
             if (cycle == 1)
                 QCOMPARE(probeBossKey(), QStringLiteral("taken"));
             CloseGameWindowAnsweringOk();
-            QVERIFY(launcher->isVisible());
+            QVERIFY(program.launcher->isVisible());
             if (cycle == 1 || cycle == 10 || cycle == cycles)
                 QCOMPARE(probeBossKey(), QStringLiteral("free"));
             if (cycle == 10) {

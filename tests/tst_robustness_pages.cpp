@@ -4,6 +4,7 @@
 #include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
+#include "ProgramWindows.h"
 #include "SetupForm.h"
 #include "WebProfile.h"
 #include "followForm.h"
@@ -32,8 +33,7 @@ class TestRobustnessPages : public QObject
     Q_OBJECT
 
     QString base;
-    std::unique_ptr<TstartWin> launcher;
-    std::unique_ptr<TsetupWin> settings;
+    ProgramWindows program;
 
     static void clickAt(QPoint global)
     {
@@ -147,21 +147,14 @@ private Q_SLOTS:
         clearOpened();
 
         // The windows as the program's entry makes them.
-        launcher = std::make_unique<TstartWin>();
-        settings = std::make_unique<TsetupWin>();
-        launcher->show();
+        QVERIFY(program.start());
         QTRY_VERIFY_WITH_TIMEOUT(
             followWin && followWin->startWeb
                 && runScript(followWin->startWeb, QStringLiteral("!!window.launcherState")).toBool(),
             30000);
     }
 
-    void cleanupTestCase()
-    {
-        CloseGameWindowAnsweringOk();
-        settings.reset();
-        launcher.reset();
-    }
+    void cleanupTestCase() { program.stop(); }
 
     void cleanup() { QVERIFY2(!anyBoxShown(), "a message box is showing"); }
 
@@ -187,7 +180,7 @@ private Q_SLOTS:
         gameView()->load(QUrl(base + QStringLiteral("/test/never?seconds=120")));
         QTRY_VERIFY_WITH_TIMEOUT(requests() >= before + 9, 10000);
         CloseGameWindowAnsweringOk();
-        QVERIFY(launcher->isVisible());
+        QVERIFY(program.launcher->isVisible());
     }
 
     // 50 windows asked for at once, when the page loads and from one click: none is a window of ours, and
