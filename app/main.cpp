@@ -28,7 +28,6 @@ static void BringRunningWindowForward()
 int main(int argc, char *argv[])
 {
     TraceMilestone("main");
-    PreloadLauncherBackground();
 #ifdef Q_OS_UNIX
     // The web engine's sandbox refuses to run as root; only then is it switched off.
     if (geteuid() == 0) {
@@ -53,6 +52,7 @@ int main(int argc, char *argv[])
     }
     ChooseRenderPath(platformName);
     ZorvekApplication app(qtArgc, qtArgv);
+    PreloadLauncherBackground();
     RenderPathChosen();
 
     // A second start (a double click on the shortcut) brings the running copy forward and ends, before it

@@ -30,7 +30,7 @@ QPointer<TstartWin> startWin;
 
 static const LaunchProfile Profile;
 
-// The 1x background, decoding on a thread of its own while the application object is made.
+// The 1x background, decoding on a thread of its own while the launcher's controls are made.
 static std::future<QImage> PreloadedBackground;
 
 void PreloadLauncherBackground()

@@ -101,6 +101,7 @@ private:
 
 extern QPointer<TstartWin> startWin;
 
-// Starts decoding the launcher's background on a thread of its own, the first thing main() does: the
-// picture is then ready when the launcher is built, instead of adding its decoding to the first paint.
+// Starts decoding the launcher's background on a thread of its own once the application object is made
+// (image decoding needs its plugin loader): the picture is then ready when the launcher is built,
+// instead of adding its decoding to the first paint.
 void PreloadLauncherBackground();
