@@ -142,8 +142,8 @@ private Q_SLOTS:
         const int cycles = 200;
         Snapshot tenth;
         for (int cycle = 1; cycle <= cycles; ++cycle) {
-            // As a player starts: from the launcher, with the next game window built ahead.
-            QVERIFY(WaitForGameWindowBuiltAhead());
+            // At once after the last close: the window being built ahead is not ready yet and makes way for
+            // one built at the start; after a snapshot, which waits for it, the one built ahead opens.
             OpenGameWindow(address);
             QVERIFY(gameWin);
             QSignalSpy loaded(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished);
