@@ -52,7 +52,6 @@ int main(int argc, char *argv[])
     }
     ChooseRenderPath(platformName);
     ZorvekApplication app(qtArgc, qtArgv);
-    PreloadLauncherBackground();
     RenderPathChosen();
 
     // A second start (a double click on the shortcut) brings the running copy forward and ends, before it
@@ -61,6 +60,7 @@ int main(int argc, char *argv[])
     SingleInstance instance(QStringLiteral("zorvek-") + profile.DisplayName);
     if (!instance.claim())
         return 0;
+    PreloadLauncherBackground();
     QObject::connect(&instance, &SingleInstance::raiseRequested, [] { BringRunningWindowForward(); });
 
     std::unique_ptr<TstartWin> launcher;

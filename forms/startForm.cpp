@@ -148,15 +148,15 @@ void TstartWin::Rescale()
     FScale = CurrentScale();
     // The size Qt gives the native window.
     const QSize device = size() * FScale;
-    QImage background;
-    if (FScale > 1)
-        LoadResourceImage(QStringLiteral("bg@2x"), QStringLiteral("RCDATA"), background);
-    if (background.isNull()) {
-        if (PreloadedBackground.valid())
-            background = PreloadedBackground.get();
-        else
-            LoadResourceImage(QStringLiteral("bg"), QStringLiteral("RCDATA"), background);
+    // Taken in any case, so that the decoding thread has ended before the launcher is up.
+    QImage background = PreloadedBackground.valid() ? PreloadedBackground.get() : QImage();
+    if (FScale > 1) {
+        QImage twice;
+        if (LoadResourceImage(QStringLiteral("bg@2x"), QStringLiteral("RCDATA"), twice) && !twice.isNull())
+            background = twice;
     }
+    if (background.isNull())
+        LoadResourceImage(QStringLiteral("bg"), QStringLiteral("RCDATA"), background);
     FBackground = background.isNull() ? QImage()
                                       : background.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -102,6 +102,6 @@ private:
 extern QPointer<TstartWin> startWin;
 
 // Starts decoding the launcher's background on a thread of its own once the application object is made
-// (image decoding needs its plugin loader): the picture is then ready when the launcher is built,
-// instead of adding its decoding to the first paint.
+// (image decoding needs its plugin loader) and the launcher is sure to be built, which takes the picture
+// and so ends the thread: the decoding no longer adds to the first paint.
 void PreloadLauncherBackground();
