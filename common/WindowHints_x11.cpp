@@ -7,19 +7,6 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
-namespace {
-
-xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
-{
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-} // namespace
-
 void SkipTaskbar(QWindow *window)
 {
     xcb_connection_t *connection = QtXcbConnection();
@@ -28,7 +15,7 @@ void SkipTaskbar(QWindow *window)
     // Written onto the unmapped window; Qt keeps states it does not manage when it maps the window, and
     // the window manager reads them then. Added to what is there, never twice: the window is shown often.
     const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t property = Atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t property = InternAtom(connection, "_NET_WM_STATE");
     QList<xcb_atom_t> states;
     auto *reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, id, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
@@ -38,7 +25,7 @@ void SkipTaskbar(QWindow *window)
     }
     std::free(reply);
     for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t state = Atom(connection, name);
+        const xcb_atom_t state = InternAtom(connection, name);
         if (!states.contains(state))
             states.append(state);
     }
@@ -53,7 +40,7 @@ bool CompositorRunning()
     if (!connection)
         return true;
     // A compositing manager owns the selection _NET_WM_CM_S<screen>.
-    const xcb_atom_t selection = Atom(connection, "_NET_WM_CM_S0");
+    const xcb_atom_t selection = InternAtom(connection, "_NET_WM_CM_S0");
     auto *reply = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
     const bool running = reply && reply->owner != XCB_WINDOW_NONE;
     std::free(reply);

@@ -8,15 +8,6 @@
 
 namespace {
 
-xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
-{
-    const auto cookie = xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 std::vector<uint32_t> Cardinals(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                 uint32_t count)
 {
@@ -42,11 +33,11 @@ QList<PanelStrut> DesktopStruts()
     if (!connection)
         return struts;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t partial = Atom(connection, "_NET_WM_STRUT_PARTIAL");
-    const xcb_atom_t whole = Atom(connection, "_NET_WM_STRUT");
+    const xcb_atom_t partial = InternAtom(connection, "_NET_WM_STRUT_PARTIAL", true);
+    const xcb_atom_t whole = InternAtom(connection, "_NET_WM_STRUT", true);
     // The window manager lists the windows it manages, panels among them.
     const std::vector<uint32_t> clients
-        = Cardinals(connection, root, Atom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096);
+        = Cardinals(connection, root, InternAtom(connection, "_NET_CLIENT_LIST", true), XCB_ATOM_WINDOW, 4096);
     for (const uint32_t client : clients) {
         std::vector<uint32_t> s = Cardinals(connection, client, partial, XCB_ATOM_CARDINAL, 12);
         if (s.size() < 12) {
