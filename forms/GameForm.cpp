@@ -5,6 +5,7 @@
 #include "ErrorBox.h"
 #include "ExImageButton.h"
 #include "FloatingPoint.h"
+#include "FramelessFrame.h"
 #include "GlobalHotKey.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
@@ -16,7 +17,6 @@
 #include "Trace.h"
 #include "WebPage.h"
 #include "WebProfile.h"
-#include "WorkArea.h"
 #include "startForm.h"
 
 #include <QApplication>
@@ -36,7 +36,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
-#include <QWindow>
 
 QPointer<TgameWin> gameWin;
 
@@ -104,6 +103,7 @@ void TgameWin::Build()
     setWindowTitle(QStringLiteral("gameWin"));
     setMouseTracking(true);
     setMinimumSize(MinWidth, MinHeight);
+    FFrame = new TFramelessFrame(this, QSize(MinWidth, MinHeight));
     FBorderInset = 2;
     CreateControls();
 }
@@ -250,10 +250,11 @@ void TgameWin::CreateTitlebarButtons()
 
 void TgameWin::ConnectTitlebarImage(ExImage *image)
 {
-    connect(image, &ExImage::OnMouseDown, this, &TgameWin::TitlebarMouseDown);
-    connect(image, &ExImage::OnDblClick, this, &TgameWin::TitlebarDblClick);
-    connect(image, &ExImage::OnMouseMove, this, [this](Qt::MouseButtons, QPointF globalPos) { DragMove(globalPos); });
-    connect(image, &ExImage::OnMouseUp, this, &TgameWin::EndDrag);
+    connect(image, &ExImage::OnMouseDown, FFrame, &TFramelessFrame::PressTitlebar);
+    connect(image, &ExImage::OnDblClick, FFrame, &TFramelessFrame::DoubleClickTitlebar);
+    connect(image, &ExImage::OnMouseMove, FFrame,
+            [this](Qt::MouseButtons, QPointF globalPos) { FFrame->DragMove(globalPos); });
+    connect(image, &ExImage::OnMouseUp, FFrame, &TFramelessFrame::EndDrag);
 }
 
 void TgameWin::CreatePage()
@@ -495,28 +496,16 @@ void TgameWin::UpdateMaxRestore()
     ButtonRestore->setVisible(maximised);
 }
 
-// A small screen at a large scale (1280 x 800 at 1.5 leaves about 853 x 513) has less room than the
-// minimum: the minimum shrinks to the work area, so that the window still maximises onto it whole.
 void TgameWin::FitMinimumToWorkArea()
 {
-    const QScreen *screen = this->screen();
-    if (!screen)
-        return;
-    const QSize area = WorkAreaOf(screen).size();
-    const QSize minimum(qMin(MinWidth, area.width()), qMin(MinHeight, area.height()));
-    if (minimumSize() != minimum)
-        setMinimumSize(minimum);
+    FFrame->FitMinimumToWorkArea();
 }
 
 void TgameWin::FormResize()
 {
     FitMinimumToWorkArea();
-    // Once per change of state: a window manager that keeps a maximised window a little off the work area
-    // (a second monitor, a panel on another screen) is not fought over and over.
-    if (FFitPending && !FFullScreen.isActive()) {
-        FitToWorkArea(this);
-        FFitPending = false; // the fit's own change of state does not ask for another
-    }
+    if (!FFullScreen.isActive())
+        FFrame->FitToWorkAreaOnce();
     UpdateMaxRestore();
     ArrangeControls();
     update();
@@ -529,15 +518,13 @@ void TgameWin::resizeEvent(QResizeEvent *event)
 }
 
 // The window manager reports a new state before the size that goes with it: the layout follows the
-// state at once, the fit to the work area waits for the size (fitted earlier, a window on its way to
-// maximised would be pushed to the work area while still normal-sized, and the window manager would take
-// that for the size to restore to).
+// state at once, the fit to the work area waits for the size.
 void TgameWin::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    FFitPending = true;
+    FFrame->StateChanged();
     UpdateMaxRestore();
     ArrangeControls();
     update();
@@ -545,111 +532,25 @@ void TgameWin::changeEvent(QEvent *event)
 
 // Edge zones
 
-int TgameWin::ResizeZoneAt(QPoint pos, QSize size)
-{
-    const int x = pos.x();
-    const int y = pos.y();
-    const int w = size.width();
-    const int h = size.height();
-    const bool left = x <= 6;
-    const bool right = x >= w - 6;
-    const bool midX = x >= 7 && x <= w - 7;
-    const bool top = y <= 6;
-    const bool bottom = y >= h - 6;
-    const bool midY = y >= 7 && y <= h - 7;
-    if (left && top)
-        return 1;
-    if (midX && top)
-        return 2;
-    if (right && top)
-        return 3;
-    if (right && midY)
-        return 4;
-    if (right && bottom)
-        return 5;
-    if (midX && bottom)
-        return 6;
-    if (left && bottom)
-        return 7;
-    if (left && midY)
-        return 8;
-    return 0;
-}
-
-Qt::CursorShape TgameWin::ZoneCursor(int zone)
-{
-    switch (zone) {
-    case 1:
-    case 5:
-        return Qt::SizeFDiagCursor;
-    case 2:
-    case 6:
-        return Qt::SizeVerCursor;
-    case 3:
-    case 7:
-        return Qt::SizeBDiagCursor;
-    case 4:
-    case 8:
-        return Qt::SizeHorCursor;
-    default:
-        return Qt::ArrowCursor;
-    }
-}
-
-Qt::Edges TgameWin::ZoneEdges(int zone)
-{
-    switch (zone) {
-    case 1:
-        return Qt::TopEdge | Qt::LeftEdge;
-    case 2:
-        return Qt::TopEdge;
-    case 3:
-        return Qt::TopEdge | Qt::RightEdge;
-    case 4:
-        return Qt::RightEdge;
-    case 5:
-        return Qt::BottomEdge | Qt::RightEdge;
-    case 6:
-        return Qt::BottomEdge;
-    case 7:
-        return Qt::BottomEdge | Qt::LeftEdge;
-    case 8:
-        return Qt::LeftEdge;
-    default:
-        return {};
-    }
-}
-
 void TgameWin::FormMouseMove(QPoint pos)
 {
-    FResizeZone = ResizeZoneAt(pos, size());
+    FResizeZone = TFramelessFrame::ResizeZoneAt(pos, size());
     UpdateZoneCursor();
 }
 
 void TgameWin::UpdateZoneCursor()
 {
-    if (FResizeZone == 0)
-        unsetCursor();
-    else
-        setCursor(ZoneCursor(FResizeZone));
+    FFrame->ShowZoneCursor(FResizeZone);
 }
 
 void TgameWin::FormMouseLeave()
 {
-    unsetCursor();
+    FFrame->ClearZoneCursor();
 }
 
 void TgameWin::FormMouseDown(Qt::MouseButton button, QPointF globalPos)
 {
-    if (button != Qt::LeftButton)
-        return;
-    EndDrag();
-    if (FResizeZone < 1 || FResizeZone > 8)
-        return;
-    FDrag = Drag::ResizePending;
-    FDragEdges = ZoneEdges(FResizeZone);
-    FDragOrigin = globalPos;
-    FDragGeometry = geometry();
+    FFrame->PressEdge(button, FResizeZone, globalPos);
 }
 
 // Only the form's own surface, the strips no control covers, takes part; moves and presses that a
@@ -663,8 +564,8 @@ void TgameWin::mousePressEvent(QMouseEvent *event)
 
 void TgameWin::mouseMoveEvent(QMouseEvent *event)
 {
-    if (FDrag != Drag::None) {
-        DragMove(event->globalPosition());
+    if (FFrame->IsDragging()) {
+        FFrame->DragMove(event->globalPosition());
         return;
     }
     if (childAt(event->position().toPoint()))
@@ -674,70 +575,13 @@ void TgameWin::mouseMoveEvent(QMouseEvent *event)
 
 void TgameWin::mouseReleaseEvent(QMouseEvent *)
 {
-    EndDrag();
+    FFrame->EndDrag();
 }
 
 void TgameWin::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
     FormMouseLeave();
-}
-
-// Moving and sizing: the system's loop, started on the first move after the press (started on the press
-// itself, its release can be lost); a manual one where the window system offers none.
-
-void TgameWin::TitlebarMouseDown(Qt::MouseButton button, QPointF globalPos)
-{
-    if (button != Qt::LeftButton)
-        return;
-    EndDrag();
-    FDrag = Drag::MovePending;
-    FDragOrigin = globalPos;
-    FDragGeometry = geometry();
-}
-
-void TgameWin::TitlebarDblClick()
-{
-    EndDrag();
-    ToggleMaximize(this);
-}
-
-void TgameWin::DragMove(QPointF globalPos)
-{
-    QWindow *handle = windowHandle();
-    switch (FDrag) {
-    case Drag::None:
-        return;
-    case Drag::MovePending:
-        FDrag = (handle && handle->startSystemMove()) ? Drag::None : Drag::ManualMove;
-        break;
-    case Drag::ResizePending:
-        FDrag = (handle && handle->startSystemResize(FDragEdges)) ? Drag::None : Drag::ManualResize;
-        break;
-    case Drag::ManualMove:
-    case Drag::ManualResize:
-        break;
-    }
-    const QPoint delta = (globalPos - FDragOrigin).toPoint();
-    if (FDrag == Drag::ManualMove && !isMaximized()) {
-        move(FDragGeometry.topLeft() + delta);
-    } else if (FDrag == Drag::ManualResize) {
-        QRect g = FDragGeometry;
-        if (FDragEdges & Qt::LeftEdge)
-            g.setLeft(qMin(g.left() + delta.x(), g.right() - minimumWidth() + 1));
-        if (FDragEdges & Qt::RightEdge)
-            g.setRight(qMax(g.right() + delta.x(), g.left() + minimumWidth() - 1));
-        if (FDragEdges & Qt::TopEdge)
-            g.setTop(qMin(g.top() + delta.y(), g.bottom() - minimumHeight() + 1));
-        if (FDragEdges & Qt::BottomEdge)
-            g.setBottom(qMax(g.bottom() + delta.y(), g.top() + minimumHeight() - 1));
-        setGeometry(g);
-    }
-}
-
-void TgameWin::EndDrag()
-{
-    FDrag = Drag::None;
 }
 
 // Window buttons

@@ -13,6 +13,7 @@ class QShortcut;
 class QWebEngineFullScreenRequest;
 class QWebEngineNewWindowRequest;
 class QWebEngineView;
+class TFramelessFrame;
 class TPageView;
 class TProgressLine;
 
@@ -66,10 +67,6 @@ public:
     // The placement of ArrangeControls for a window of `size` with the border inset `inset`, the left and
     // right title bar pieces of their designed sizes and the middle piece `midHeight` high.
     static GameLayout ComputeLayout(QSize size, int inset, QSize leftSize, int midHeight, QSize rightSize);
-    // The edge zone (0 none, 1 top-left, clockwise to 8 left) of the point `pos` of a window of `size`.
-    static int ResizeZoneAt(QPoint pos, QSize size);
-    static Qt::CursorShape ZoneCursor(int zone);
-    static Qt::Edges ZoneEdges(int zone);
 
 Q_SIGNALS:
     // The desktop refused, after the fact, a boss key that RegisterBossKey accepted (see GlobalHotKey).
@@ -87,8 +84,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    enum class Drag { None, MovePending, ResizePending, ManualMove, ManualResize };
-
     void Build();
     void CreateControls();
     void CreateTitlebarButtons();
@@ -106,11 +101,6 @@ private:
     void FormMouseDown(Qt::MouseButton button, QPointF globalPos);
     bool FormCloseQuery();
     void FormClose();
-
-    void TitlebarMouseDown(Qt::MouseButton button, QPointF globalPos);
-    void TitlebarDblClick();
-    void DragMove(QPointF globalPos);
-    void EndDrag();
 
     void ButtonMinClick();
     void ButtonMaxClick();
@@ -143,12 +133,7 @@ private:
     bool FOpen = false;
     bool FWarm = false;
     bool FForgetWarmUp = false; // the blank warm-up page leaves the history with the first real one
-    bool FFitPending = true; // the fit to the work area waits for the size of a new state
-
-    Drag FDrag = Drag::None;
-    Qt::Edges FDragEdges;
-    QPointF FDragOrigin;
-    QRect FDragGeometry;
+    TFramelessFrame *FFrame = nullptr;
 
     ExImage *TitlebarLeft = nullptr;
     ExImage *TitlebarMid = nullptr;
