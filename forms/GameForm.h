@@ -125,7 +125,9 @@ private:
 
     int FBorderInset = 2;
     int FResizeZone = 0;
-    quint32 FHotKeyAtom = 0; // non-zero while a boss key is registered
+    // The boss key's identifier from GlobalHotKey, not always an atom: the X atom "ZorvekHotKey", or on
+    // the desktop portal a hash of its session; 0 while no boss key is registered.
+    quint32 FHotKeyAtom = 0;
     GlobalHotKey *FHotKey = nullptr;
     bool FFloatingPointHeld = false;
     bool FAskingToClose = false;

@@ -105,10 +105,10 @@ void TfollowWin::CreateBrowser()
     auto *page = new TLauncherPage(startWeb);
     startWeb->setWebPage(page);
     // A launcher laid out smaller shows its page smaller too; the engine resets the zoom for each site.
-    if (startWin && startWin->Fit() < 1.0) {
-        const qreal fit = startWin->Fit();
-        page->setZoomFactor(fit);
-        connect(page, &QWebEnginePage::loadFinished, page, [page, fit] { page->setZoomFactor(fit); });
+    if (startWin && startWin->DesignScale() < 1.0) {
+        const qreal scale = startWin->DesignScale();
+        page->setZoomFactor(scale);
+        connect(page, &QWebEnginePage::loadFinished, page, [page, scale] { page->setZoomFactor(scale); });
     }
     if (auto *downloads = SharedWebProfile()->findChild<TDownloads *>())
         connect(downloads, &TDownloads::finished, parentWidget(), [](const QString &path, bool ok) {

@@ -55,7 +55,7 @@ TstartWin::TstartWin(QWidget *parent)
     setObjectName(QStringLiteral("startWin"));
     setAttribute(Qt::WA_TranslucentBackground);
     const QScreen *screen = ScreenWithPointer();
-    FFit = screen ? FitFor(WorkAreaOf(screen).size()) : 1.0;
+    FDesignScale = screen ? DesignScaleFor(WorkAreaOf(screen).size()) : 1.0;
     setFixedSize(Placed(QRect(QPoint(), DesignSize)).size());
 
     // Declaration order gives the tab order; the layer order is the drawing order below.
@@ -116,7 +116,7 @@ ExGdiButton *TstartWin::makeButton(const QString &name, const QRect &bounds, con
     return button;
 }
 
-qreal TstartWin::FitFor(const QSize &workArea)
+qreal TstartWin::DesignScaleFor(const QSize &workArea)
 {
     return qMin(1.0,
                 qMin(qreal(workArea.width()) / DesignSize.width(), qreal(workArea.height()) / DesignSize.height()));
@@ -124,10 +124,10 @@ qreal TstartWin::FitFor(const QSize &workArea)
 
 QRect TstartWin::Placed(const QRect &designed) const
 {
-    if (FFit >= 1.0)
+    if (FDesignScale >= 1.0)
         return designed;
     // Edges rounded, not sizes, so that neighbours still meet.
-    const auto at = [this](int v) { return qRound(v * FFit); };
+    const auto at = [this](int v) { return qRound(v * FDesignScale); };
     return QRect(QPoint(at(designed.left()), at(designed.top())),
                  QPoint(at(designed.right() + 1) - 1, at(designed.bottom() + 1) - 1));
 }

@@ -18,10 +18,11 @@ public:
     ~TstartWin() override;
 
     // The launcher as designed, in logical pixels. Where the work area is smaller (a small screen at a
-    // large scale), everything in it is laid out smaller by Fit(), so that it opens whole.
+    // large scale), everything in it is laid out smaller by the factor DesignScale() (1 at most), so that
+    // it opens whole.
     static constexpr QSize DesignSize {1024, 793};
-    static qreal FitFor(const QSize &workArea);
-    qreal Fit() const { return FFit; }
+    static qreal DesignScaleFor(const QSize &workArea);
+    qreal DesignScale() const { return FDesignScale; }
     // Where a rectangle of the design lies in the window.
     QRect Placed(const QRect &designed) const;
 
@@ -83,7 +84,7 @@ private:
     void ComposeRect(const QRect &deviceArea);
     void FinishRect(const QRect &deviceArea);
 
-    qreal FFit = 1.0;
+    qreal FDesignScale = 1.0;
     qreal FScale = 1.0;
     QImage FBackground; // scaled to the window's device pixels once per scale
     QImage FLayer; // device pixels, allocated once per scale, recomposed in place

@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCursor::setPos(laptop->geometry().center());
         TstartWin w;
         const QRect area = laptop->availableGeometry();
-        QVERIFY(w.Fit() < 1.0);
+        QVERIFY(w.DesignScale() < 1.0);
         QVERIFY(w.width() <= area.width() && w.height() <= area.height());
         QVERIFY(area.contains(w.geometry()));
         QCOMPARE(w.layer().size(), w.size() * 1.5);
