@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+// A page of ours in a window, as the windows see it, whatever engine draws it. The host shows the page's
+// own dialogs (alerts, confirmations, prompts, sign-ins, save-as) over its window, refuses what a game
+// portal never needs, comes back once by itself when its page process dies, and shows a page of ours,
+// trying again, while the address cannot be reached.
+class TPageHost : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Role { Launcher, Game };
+
+    // The host of the engine the program is built with, owned by `parent`. The game's also has the keys
+    // players expect of a browser (reload, zoom kept per user) and may take the whole screen.
+    static TPageHost *Create(Role role, QWidget *parent);
+
+    virtual void Load(const QUrl &address) = 0;
+    virtual QUrl Address() const = 0;
+    // Refresh: the page again, or, while our page stands for one that could not be reached, that one.
+    virtual void ReloadOrRetry() = 0;
+    // The zoom of every page this host shows from now on.
+    virtual void SetZoomFactor(qreal factor) = 0;
+    virtual void SetMuted(bool muted) = 0;
+    // The page's element gives the screen back; FullScreenRequested(false) follows.
+    virtual void ExitFullScreen() = 0;
+    // The game page's script, which hides its scroll bars.
+    virtual void RunPageScript() = 0;
+    // The pages before the one shown are forgotten.
+    virtual void ClearHistory() = 0;
+
+    // Decides the navigations of the page to addresses the engine shows itself (the others are always
+    // refused): false keeps the page where it is. Without one, they all go ahead.
+    using NavigationFilter = std::function<bool(const QUrl &address)>;
+    void SetNavigationFilter(NavigationFilter filter) { FNavigationFilter = std::move(filter); }
+    bool NavigationAllowed(const QUrl &address) const { return !FNavigationFilter || FNavigationFilter(address); }
+
+Q_SIGNALS:
+    void LoadStarted();
+    void LoadProgress(int percent);
+    void LoadFinished(bool ok);
+    // The page asks for a window; none of ours is opened for it.
+    void NewWindowRequested(const QUrl &address);
+    // An element of the page takes the whole screen, or gives it back; the host has agreed.
+    void FullScreenRequested(bool on);
+    // The page's window.close().
+    void CloseRequested();
+    // The page's process ended abnormally.
+    void PageCrashed();
+    // The main frame's address could not be loaded.
+    void LoadFailed(const QUrl &address);
+    // The downloads of every page, whichever host's page started them: 0 to 100, -1 while the size is
+    // unknown; then the saved file, or the place that was meant for it.
+    void DownloadProgress(const QString &fileName, int percent);
+    void DownloadFinished(const QString &path, bool ok);
+
+protected:
+    explicit TPageHost(QWidget *parent)
+        : QWidget(parent)
+    {
+    }
+
+private:
+    NavigationFilter FNavigationFilter;
+};

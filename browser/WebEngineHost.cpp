@@ -1,0 +1,141 @@
+#include "WebEngineHost.h"
+
+#include "Downloads.h"
+#include "EngineView.h"
+#include "PageScript.h"
+#include "PageView.h"
+#include "WebPage.h"
+#include "WebProfile.h"
+
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+
+namespace {
+
+// Our page, with the host's say over its navigations.
+class THostPage : public TWebPage
+{
+public:
+    THostPage(Role role, const TPageHost *host, QObject *parent)
+        : TWebPage(role, SharedWebProfile(), parent)
+        , FHost(host)
+    {
+    }
+
+protected:
+    bool acceptEngineNavigation(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        return FHost->NavigationAllowed(url) && TWebPage::acceptEngineNavigation(url, type, isMainFrame);
+    }
+
+private:
+    const TPageHost *FHost;
+};
+
+} // namespace
+
+TPageHost *TPageHost::Create(Role role, QWidget *parent)
+{
+    return new TWebEngineHost(role, parent);
+}
+
+TWebEngineHost::TWebEngineHost(Role role, QWidget *parent)
+    : TPageHost(parent)
+    , FView(new TPageView(this))
+{
+    setFocusProxy(FView);
+
+    const bool game = role == Role::Game;
+    auto *page = new THostPage(game ? TWebPage::Role::Game : TWebPage::Role::Launcher, this, FView);
+    if (game)
+        InstallStyleSheetShim(page);
+    FView->setWebPage(page);
+    // The engine resets the factor for a new site.
+    connect(page, &QWebEnginePage::loadFinished, this, [this] {
+        if (FZoomFactor > 0)
+            FView->page()->setZoomFactor(FZoomFactor);
+    });
+
+    connect(page, &QWebEnginePage::loadStarted, this, &TPageHost::LoadStarted);
+    connect(page, &QWebEnginePage::loadProgress, this, &TPageHost::LoadProgress);
+    connect(page, &QWebEnginePage::loadFinished, this, &TPageHost::LoadFinished);
+    // The request is simply not taken up: the engine opens nothing.
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest &request) { Q_EMIT NewWindowRequested(request.requestedUrl()); });
+    if (game) {
+        connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+            request.accept();
+            Q_EMIT FullScreenRequested(request.toggleOn());
+        });
+    }
+    connect(page, &QWebEnginePage::windowCloseRequested, this, &TPageHost::CloseRequested);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    Q_EMIT PageCrashed();
+            });
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            Q_EMIT LoadFailed(info.url());
+    });
+    if (auto *downloads = SharedWebProfile()->findChild<TDownloads *>()) {
+        connect(downloads, &TDownloads::progress, this, &TPageHost::DownloadProgress);
+        connect(downloads, &TDownloads::finished, this, &TPageHost::DownloadFinished);
+    }
+}
+
+void TWebEngineHost::resizeEvent(QResizeEvent *event)
+{
+    TPageHost::resizeEvent(event);
+    FView->setGeometry(rect());
+}
+
+void TWebEngineHost::Load(const QUrl &address)
+{
+    FView->load(address);
+}
+
+QUrl TWebEngineHost::Address() const
+{
+    return FView->url();
+}
+
+void TWebEngineHost::ReloadOrRetry()
+{
+    FView->webPage()->reloadOrRetry();
+}
+
+void TWebEngineHost::SetZoomFactor(qreal factor)
+{
+    FZoomFactor = factor;
+    FView->page()->setZoomFactor(factor);
+}
+
+void TWebEngineHost::SetMuted(bool muted)
+{
+    FView->page()->setAudioMuted(muted);
+}
+
+void TWebEngineHost::ExitFullScreen()
+{
+    FView->page()->triggerAction(QWebEnginePage::ExitFullScreen);
+}
+
+void TWebEngineHost::RunPageScript()
+{
+    ::RunPageScript(FView->page());
+}
+
+void TWebEngineHost::ClearHistory()
+{
+    FView->history()->clear();
+}
+
+QWebEngineView *EngineViewOf(const TPageHost *host)
+{
+    const auto *engineHost = qobject_cast<const TWebEngineHost *>(host);
+    return engineHost ? engineHost->View() : nullptr;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "PageHost.h"
+
+class TPageView;
+
+// The page host on Qt WebEngine: one of our pages in a view of ours, its engine signals passed on in the
+// host's terms.
+class TWebEngineHost : public TPageHost
+{
+    Q_OBJECT
+public:
+    TWebEngineHost(Role role, QWidget *parent);
+
+    TPageView *View() const { return FView; }
+
+    void Load(const QUrl &address) override;
+    QUrl Address() const override;
+    void ReloadOrRetry() override;
+    void SetZoomFactor(qreal factor) override;
+    void SetMuted(bool muted) override;
+    void ExitFullScreen() override;
+    void RunPageScript() override;
+    void ClearHistory() override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    TPageView *FView;
+    qreal FZoomFactor = 0; // 0: the view keeps its own
+};
