@@ -1,7 +1,7 @@
 #include "GameForm.h"
 
 #include "Artwork.h"
-#include "Downloads.h"
+#include "EngineView.h"
 #include "ErrorBox.h"
 #include "ExImageButton.h"
 #include "FloatingPoint.h"
@@ -9,14 +9,11 @@
 #include "GlobalHotKey.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
-#include "PageScript.h"
-#include "PageView.h"
+#include "PageHost.h"
 #include "ProgressLine.h"
 #include "SetupForm.h"
 #include "ShortCut.h"
 #include "Trace.h"
-#include "WebPage.h"
-#include "WebProfile.h"
 #include "startForm.h"
 
 #include <QApplication>
@@ -30,12 +27,6 @@
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QWebEngineFullScreenRequest>
-#include <QWebEngineHistory>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 QPointer<TgameWin> gameWin;
 
@@ -84,13 +75,13 @@ TgameWin::TgameWin(Prepared, QWidget *parent)
     // takes over. The native window waits for the start: made now, the window manager would place it
     // where it was made, not on the launcher's monitor.
     FForgetWarmUp = true;
-    connect(GameWeb->page(), &QWebEnginePage::loadFinished, this, [this] {
+    connect(GameWeb, &TPageHost::LoadFinished, this, [this] {
         if (FWarm || FOpen)
             return;
         FWarm = true;
         TraceMilestone("game-window-built-ahead");
     });
-    GameWeb->load(QUrl(QStringLiteral("about:blank")));
+    GameWeb->Load(QUrl(QStringLiteral("about:blank")));
 }
 
 void TgameWin::Build()
@@ -263,46 +254,41 @@ void TgameWin::CreatePage()
     GameWebFrame->setObjectName(QStringLiteral("GameWebFrame"));
     GameWebFrame->setGeometry(48, 200, 771, 347);
 
-    GameWeb = new TPageView(GameWebFrame);
+    GameWeb = TPageHost::Create(TPageHost::Role::Game, GameWebFrame);
     GameWeb->setObjectName(QStringLiteral("GameWeb"));
     GameWeb->setGeometry(40, 32, 300, 150);
-    auto *page = new TWebPage(TWebPage::Role::Game, SharedWebProfile(), GameWeb);
-    InstallStyleSheetShim(page);
-    GameWeb->setWebPage(page);
 
-    connect(page, &QWebEnginePage::loadFinished, this, &TgameWin::GameWebDocumentComplete);
-    connect(page, &QWebEnginePage::newWindowRequested, this, &TgameWin::GameWebNewWindow3);
-    connect(page, &QWebEnginePage::fullScreenRequested, this, &TgameWin::GameWebFullScreen);
+    connect(GameWeb, &TPageHost::LoadFinished, this, &TgameWin::GameWebDocumentComplete);
+    connect(GameWeb, &TPageHost::NewWindowRequested, this, &TgameWin::GameWebNewWindow3);
+    connect(GameWeb, &TPageHost::FullScreenRequested, this, &TgameWin::GameWebFullScreen);
     // The page's window.close() asks the same question as the close button.
-    connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close, Qt::QueuedConnection);
+    connect(GameWeb, &TPageHost::CloseRequested, this, &QWidget::close, Qt::QueuedConnection);
 
     // The title bar's bottom edge shows the page loading and the downloads.
     FProgress = new TProgressLine(this);
     FProgress->setObjectName(QStringLiteral("ProgressLine"));
-    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+    connect(GameWeb, &TPageHost::LoadStarted, this, [this] {
         FLoadPercent = 0;
         ShowProgress();
     });
-    connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
+    connect(GameWeb, &TPageHost::LoadProgress, this, [this](int percent) {
         if (FLoadPercent == -2)
             return;
         FLoadPercent = percent;
         ShowProgress();
     });
-    connect(page, &QWebEnginePage::loadFinished, this, [this] {
+    connect(GameWeb, &TPageHost::LoadFinished, this, [this] {
         FLoadPercent = -2;
         ShowProgress();
     });
-    if (auto *downloads = SharedWebProfile()->findChild<TDownloads *>()) {
-        connect(downloads, &TDownloads::progress, this, [this](const QString &, int percent) {
-            FDownloadPercent = percent;
-            ShowProgress();
-        });
-        connect(downloads, &TDownloads::finished, this, [this] {
-            FDownloadPercent = -2;
-            ShowProgress();
-        });
-    }
+    connect(GameWeb, &TPageHost::DownloadProgress, this, [this](const QString &, int percent) {
+        FDownloadPercent = percent;
+        ShowProgress();
+    });
+    connect(GameWeb, &TPageHost::DownloadFinished, this, [this] {
+        FDownloadPercent = -2;
+        ShowProgress();
+    });
     GameWeb->setFocus();
 }
 
@@ -317,7 +303,7 @@ void TgameWin::ShowProgress()
 
 QWebEngineView *TgameWin::GameWebView() const
 {
-    return GameWeb;
+    return EngineViewOf(GameWeb);
 }
 
 void TgameWin::CreateKeys()
@@ -336,7 +322,7 @@ void TgameWin::ToggleFullScreen()
         FFullScreen.enter(this);
     } else if (FPageFullScreen) {
         // The page leaves its element's full screen and then asks us to leave (GameWebFullScreen).
-        GameWeb->page()->triggerAction(QWebEnginePage::ExitFullScreen);
+        GameWeb->ExitFullScreen();
         return;
     } else {
         FFullScreen.leave(this);
@@ -346,11 +332,10 @@ void TgameWin::ToggleFullScreen()
     ArrangeControls();
 }
 
-void TgameWin::GameWebFullScreen(QWebEngineFullScreenRequest request)
+void TgameWin::GameWebFullScreen(bool on)
 {
-    request.accept();
-    FPageFullScreen = request.toggleOn();
-    if (request.toggleOn())
+    FPageFullScreen = on;
+    if (on)
         FFullScreen.enter(this);
     else
         FFullScreen.leave(this);
@@ -364,13 +349,13 @@ void TgameWin::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
-        GameWeb->page()->setAudioMuted(true);
+        GameWeb->SetMuted(true);
 }
 
 void TgameWin::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    GameWeb->page()->setAudioMuted(false);
+    GameWeb->SetMuted(false);
 }
 
 void TgameWin::FormCreate()
@@ -434,7 +419,7 @@ void ToggleWithTrayIcon(QWidget *window, bool withTrayIcon)
 
 void TgameWin::Navigate(const QString &address)
 {
-    GameWeb->load(QUrl(address));
+    GameWeb->Load(QUrl(address));
 }
 
 void TgameWin::BringToFront()
@@ -621,7 +606,7 @@ void TgameWin::ButtonCloseClick()
 
 void TgameWin::ButtonRefrushClick()
 {
-    GameWeb->webPage()->reloadOrRetry();
+    GameWeb->ReloadOrRetry();
 }
 
 void TgameWin::ButtonSiteClick()
@@ -670,23 +655,23 @@ void TgameWin::ButtonBossClick()
 
 void TgameWin::GameWebDocumentComplete()
 {
-    if (FForgetWarmUp && GameWeb->url().scheme() != QLatin1String("about")) {
+    if (FForgetWarmUp && GameWeb->Address().scheme() != QLatin1String("about")) {
         FForgetWarmUp = false;
-        GameWeb->history()->clear();
+        GameWeb->ClearHistory();
     }
     InjectPageScript();
 }
 
 void TgameWin::InjectPageScript()
 {
-    RunPageScript(GameWeb->page());
+    GameWeb->RunPageScript();
 }
 
 // A page never opens a window of ours. Its address goes to the default browser, and only a web address:
 // file:, javascript:, data: or a custom scheme could start a local program there.
-void TgameWin::GameWebNewWindow3(QWebEngineNewWindowRequest &request)
+void TgameWin::GameWebNewWindow3(const QUrl &requested)
 {
-    const QString address = request.requestedUrl().toString(QUrl::FullyEncoded);
+    const QString address = requested.toString(QUrl::FullyEncoded);
     if (IsWebAddress(address))
         ShellOpen(address);
 }

@@ -10,11 +10,9 @@ class ExImage;
 class GlobalHotKey;
 class ExImageButton;
 class QShortcut;
-class QWebEngineFullScreenRequest;
-class QWebEngineNewWindowRequest;
 class QWebEngineView;
 class TFramelessFrame;
-class TPageView;
+class TPageHost;
 class TProgressLine;
 
 // Where ArrangeControls puts the title bar pieces, the page frame and the page (inside the frame).
@@ -58,6 +56,8 @@ public:
     bool RegisterBossKey(const QString &shortCutText);
     void UnregisterBossKey();
     quint32 HotKeyAtom() const { return FHotKeyAtom; }
+    TPageHost *GamePage() const { return GameWeb; }
+    // The engine's view of the page, for tests, which reach into the engine.
     QWebEngineView *GameWebView() const;
     bool IsFullScreen() const { return FFullScreen.isActive(); }
     void ToggleFullScreen();
@@ -117,10 +117,10 @@ private:
     void btn3Click();
 
     void CreateKeys();
-    void GameWebFullScreen(QWebEngineFullScreenRequest request);
+    void GameWebFullScreen(bool on);
     void ShowProgress();
     void GameWebDocumentComplete();
-    void GameWebNewWindow3(QWebEngineNewWindowRequest &request);
+    void GameWebNewWindow3(const QUrl &requested);
     void InjectPageScript();
 
     int FBorderInset = 2;
@@ -157,7 +157,7 @@ private:
     ExImageButton *btn1 = nullptr;
     ExImageButton *ButtonRefrush = nullptr;
     QWidget *GameWebFrame = nullptr;
-    TPageView *GameWeb = nullptr;
+    TPageHost *GameWeb = nullptr;
     TProgressLine *FProgress = nullptr;
     QShortcut *FLeaveFullScreen = nullptr;
     TFullScreen FFullScreen;

@@ -1,13 +1,11 @@
 #include "followForm.h"
 
-#include "Downloads.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
-#include "PageView.h"
+#include "PageHost.h"
 #include "RenderPath.h"
 #include "Trace.h"
-#include "WebProfile.h"
 #include "startForm.h"
 
 #include <QApplication>
@@ -15,9 +13,6 @@
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QTimer>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 QPointer<TfollowWin> followWin;
 
@@ -26,10 +21,10 @@ static const LaunchProfile Profile;
 // Start-up milestones of the first game window: on screen, and its page loaded.
 static void TraceGameWindow()
 {
-    if (!TraceEnabled() || !gameWin || !gameWin->GameWebView())
+    if (!TraceEnabled() || !gameWin || !gameWin->GamePage())
         return;
     TraceFirstPicture(gameWin, "game-window-shown");
-    QObject::connect(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished, gameWin,
+    QObject::connect(gameWin->GamePage(), &TPageHost::LoadFinished, gameWin,
                      [] { TraceMilestone("game-page-loaded"); });
 }
 
@@ -47,19 +42,6 @@ static void HandOver(const QString &address)
 static QRect Placed(const QRect &designed)
 {
     return startWin ? startWin->Placed(designed) : designed;
-}
-
-TLauncherPage::TLauncherPage(QObject *parent)
-    : TWebPage(Role::Launcher, SharedWebProfile(), parent)
-{
-}
-
-bool TLauncherPage::acceptEngineNavigation(const QUrl &url, NavigationType, bool)
-{
-    bool cancel = false;
-    if (followWin)
-        followWin->startWebBeforeNavigate2(url.toString(QUrl::FullyEncoded), cancel);
-    return !cancel;
 }
 
 TfollowWin::TfollowWin(QWidget *launcher)
@@ -97,31 +79,29 @@ void TfollowWin::CreateBrowser()
     if (startWeb)
         return;
     // Wider and taller than the panel, which clips its edges.
-    startWeb = new TPageView(Panel1);
+    startWeb = TPageHost::Create(TPageHost::Role::Launcher, Panel1);
     startWeb->setObjectName(QStringLiteral("startWeb"));
     const QRect panel = Placed(QRect(315, 231, 672, 449));
     startWeb->setGeometry(Placed(QRect(315 - 3, 231 - 2, 677, 478)).translated(-panel.topLeft()));
     startWeb->setContextMenuPolicy(Qt::NoContextMenu);
-    auto *page = new TLauncherPage(startWeb);
-    startWeb->setWebPage(page);
-    // A launcher laid out smaller shows its page smaller too; the engine resets the zoom for each site.
-    if (startWin && startWin->DesignScale() < 1.0) {
-        const qreal scale = startWin->DesignScale();
-        page->setZoomFactor(scale);
-        connect(page, &QWebEnginePage::loadFinished, page, [page, scale] { page->setZoomFactor(scale); });
-    }
-    if (auto *downloads = SharedWebProfile()->findChild<TDownloads *>())
-        connect(downloads, &TDownloads::finished, parentWidget(), [](const QString &path, bool ok) {
-            if (startWin)
-                startWin->DownloadFinished(path, ok);
-        });
-    connect(page, &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest &request) { startWebNewWindow3(request); });
-    connect(page, &QWebEnginePage::loadFinished, this, [this] { startWebNavigateComplete2(); });
+    startWeb->SetNavigationFilter([this](const QUrl &url) {
+        bool cancel = false;
+        startWebBeforeNavigate2(url.toString(QUrl::FullyEncoded), cancel);
+        return !cancel;
+    });
+    // A launcher laid out smaller shows its page smaller too.
+    if (startWin && startWin->DesignScale() < 1.0)
+        startWeb->SetZoomFactor(startWin->DesignScale());
+    connect(startWeb, &TPageHost::DownloadFinished, parentWidget(), [](const QString &path, bool ok) {
+        if (startWin)
+            startWin->DownloadFinished(path, ok);
+    });
+    connect(startWeb, &TPageHost::NewWindowRequested, this, &TfollowWin::startWebNewWindow3);
+    connect(startWeb, &TPageHost::LoadFinished, this, [this] { startWebNavigateComplete2(); });
     // Right clicks never reach the launcher page, wherever its input widget is.
     qApp->installEventFilter(this);
 
-    startWeb->load(QUrl(Profile.LauncherPageUrl));
+    startWeb->Load(QUrl(Profile.LauncherPageUrl));
 }
 
 void TfollowWin::startWebBeforeNavigate2(const QString &address, bool &cancel)
@@ -132,10 +112,10 @@ void TfollowWin::startWebBeforeNavigate2(const QString &address, bool &cancel)
     }
 }
 
-void TfollowWin::startWebNewWindow3(QWebEngineNewWindowRequest &request)
+void TfollowWin::startWebNewWindow3(const QUrl &requested)
 {
-    // Never opened in a browser window of ours: the request is simply not taken up.
-    const QString address = request.requestedUrl().toString(QUrl::FullyEncoded);
+    // Never opened in a browser window of ours.
+    const QString address = requested.toString(QUrl::FullyEncoded);
     if (IsStartPageUrl(address))
         HandOver(address);
     else if (IsWebAddress(address))

@@ -1,23 +1,10 @@
 #pragma once
 
-#include "PageView.h"
-#include "WebPage.h"
-
 #include <QPointer>
 #include <QWidget>
 
-class QWebEngineNewWindowRequest;
-
-// The launcher page's browser page: decides where the page's navigations and new windows go.
-class TLauncherPage : public TWebPage
-{
-    Q_OBJECT
-public:
-    explicit TLauncherPage(QObject *parent = nullptr);
-
-protected:
-    bool acceptEngineNavigation(const QUrl &url, NavigationType type, bool isMainFrame) override;
-};
+class QUrl;
+class TPageHost;
 
 // The launcher page, shown exactly over the launcher's page area. A child of the launcher, so that it
 // moves, hides and shows with it on every desktop; only its page panel can be seen or clicked.
@@ -31,10 +18,10 @@ public:
     void CreateBrowser();
 
     QWidget *Panel1 = nullptr;
-    TPageView *startWeb = nullptr;
+    TPageHost *startWeb = nullptr;
 
     void startWebBeforeNavigate2(const QString &address, bool &cancel);
-    void startWebNewWindow3(QWebEngineNewWindowRequest &request);
+    void startWebNewWindow3(const QUrl &requested);
     void startWebNavigateComplete2();
 
 protected:

@@ -1,3 +1,4 @@
+#include "EngineView.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
@@ -28,7 +29,7 @@ class TestPages : public QObject
     QString base;
     ProgramWindows program;
 
-    QWebEngineView *launcherView() const { return followWin ? followWin->startWeb : nullptr; }
+    QWebEngineView *launcherView() const { return followWin ? EngineViewOf(followWin->startWeb) : nullptr; }
     // The game windows the player has: opened ones, not the hidden one built ahead for the next start.
     static QList<TgameWin *> gameWindows(bool opened = true)
     {

@@ -1,3 +1,4 @@
+#include "EngineView.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "LoadRecovery.h"
@@ -90,7 +91,7 @@ private Q_SLOTS:
     {
         const quint16 port = freePort();
         const QUrl address(QStringLiteral("http://127.0.0.1:%1/").arg(port));
-        QWebEngineView *view = followWin->startWeb;
+        QWebEngineView *view = EngineViewOf(followWin->startWeb);
         view->load(address);
         QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
         QTRY_VERIFY(followWin->Panel1->isVisible());

@@ -1,4 +1,5 @@
 #include "DesktopInput.h"
+#include "EngineView.h"
 #include "ExImageButton.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
@@ -150,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(program.start());
         QTRY_VERIFY_WITH_TIMEOUT(
             followWin && followWin->startWeb
-                && runScript(followWin->startWeb, QStringLiteral("!!window.launcherState")).toBool(),
+                && runScript(EngineViewOf(followWin->startWeb), QStringLiteral("!!window.launcherState")).toBool(),
             30000);
     }
 
@@ -214,10 +215,10 @@ private Q_SLOTS:
 
         // The launcher page shares the rule.
         clearOpened();
-        QVERIFY(loadIn(followWin->startWeb, QStringLiteral("/test/storm?n=50")));
+        QVERIFY(loadIn(EngineViewOf(followWin->startWeb), QStringLiteral("/test/storm?n=50")));
         QTest::qWait(2000);
         QVERIFY(opened().isEmpty());
-        QVERIFY(loadIn(followWin->startWeb, QStringLiteral("/ztweb/launcher/")));
+        QVERIFY(loadIn(EngineViewOf(followWin->startWeb), QStringLiteral("/ztweb/launcher/")));
     }
 
     // Every way a page can ask for file:, javascript:, data: or a custom scheme, on both pages: none
@@ -237,7 +238,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(
                 runScript(gameView(), QStringLiteral("!!document.getElementById('nav-file')")).toBool(), 20000);
         }
-        QWebEngineView *view = launcherPage ? followWin->startWeb : gameView();
+        QWebEngineView *view = launcherPage ? EngineViewOf(followWin->startWeb) : gameView();
         // The launcher page is smaller than the test page: shown smaller.
         const qreal zoom = launcherPage ? 0.8 : 1.0;
         view->setZoomFactor(zoom);
@@ -274,7 +275,7 @@ private Q_SLOTS:
         CloseGameWindowAnsweringOk();
         const QString tail = QString(100000, QLatin1Char('a'));
         const QString path = QStringLiteral("/test/echo/") + tail + QStringLiteral("?start.php");
-        runScript(followWin->startWeb, QStringLiteral("location.href = '%1'").arg(path));
+        runScript(EngineViewOf(followWin->startWeb), QStringLiteral("location.href = '%1'").arg(path));
         QTRY_VERIFY_WITH_TIMEOUT(gameWin, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(
             runScript(gameView(), QStringLiteral("(document.getElementById('len') || {}).textContent")).toString(),
@@ -340,7 +341,7 @@ private Q_SLOTS:
         QVERIFY(loadIn(gameView(), QStringLiteral("/ztweb/start.php?server=1")));
         QTRY_VERIFY_WITH_TIMEOUT(gamePageUp(), 20000);
         // The launcher page, in its own process, is untouched.
-        QVERIFY(runScript(followWin->startWeb, QStringLiteral("!!window.launcherState")).toBool());
+        QVERIFY(runScript(EngineViewOf(followWin->startWeb), QStringLiteral("!!window.launcherState")).toBool());
         CloseGameWindowAnsweringOk();
     }
 };

@@ -1,3 +1,4 @@
+#include "EngineView.h"
 #include "ExGdiButton.h"
 #include "LaunchProfile.h"
 #include "OffscreenScreens.h"
@@ -144,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(!followWin->startWeb);
         QTRY_VERIFY_WITH_TIMEOUT(followWin->startWeb, 10000);
         QVERIFY(!w.isVisible());
-        QCOMPARE(followWin->startWeb->page()->requestedUrl(), QUrl(LaunchProfile().LauncherPageUrl));
+        QCOMPARE(EngineViewOf(followWin->startWeb)->page()->requestedUrl(), QUrl(LaunchProfile().LauncherPageUrl));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
                                                    + QStringLiteral("/") + LaunchProfile().DisplayName
                                                    + QStringLiteral(".desktop")),
