@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -113,9 +114,15 @@ private Q_SLOTS:
         QVERIFY(gameWin);
         QWebEngineView *view = gameWin->GameWebView();
         QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
-        // Fail twice more, so that the next scheduled try is far off.
-        recoveryOf(view)->retryNow();
-        QTRY_VERIFY_WITH_TIMEOUT(recoveryOf(view)->nextDelayMs() >= 8000 && showsOurPage(view), 15000);
+        // Fail until the waits are long: the next scheduled try is `scheduled` ms after `failed` or later.
+        QElapsedTimer failed;
+        int scheduled = 0;
+        while (recoveryOf(view)->nextDelayMs() < TLoadRecovery::LongestDelayMs) {
+            scheduled = recoveryOf(view)->nextDelayMs();
+            failed.start();
+            recoveryOf(view)->retryNow();
+            QTRY_VERIFY_WITH_TIMEOUT(recoveryOf(view)->nextDelayMs() > scheduled && showsOurPage(view), 15000);
+        }
         SaveDesktopPicture(QStringLiteral("offline-game"));
 
         auto server = startServer(port);
@@ -126,8 +133,14 @@ private Q_SLOTS:
                                                         .arg(port)})
                                      == 0,
                                  10000);
-        RunPageScriptAndWait(view, QStringLiteral("document.getElementById('retry').click(); 1"));
-        QTRY_VERIFY_WITH_TIMEOUT(showsServedPage(view), 3000);
+        QVERIFY(showsOurPage(view));
+        QElapsedTimer clicked;
+        clicked.start();
+        QVERIFY(RunPageScriptAndWait(view, QStringLiteral("document.getElementById('retry').click(); true")).toBool());
+        // Measured in real time: each look at the page may take a while.
+        QVERIFY(QTest::qWaitFor([&] { return showsServedPage(view); }, 10000));
+        QVERIFY2(clicked.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(clicked.elapsed())));
+        QVERIFY(failed.elapsed() < scheduled);
         stopServer(server);
         CloseGameWindowAnsweringOk();
     }

@@ -4,6 +4,7 @@
 #include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
+#include "PageTestHelpers.h"
 #include "ProgramWindows.h"
 #include "SetupForm.h"
 #include "WebProfile.h"
@@ -254,7 +255,11 @@ private Q_SLOTS:
                 runScript(view, QStringLiteral("window.alert = function () {}"));
                 const int column = int(kinds.indexOf(kind));
                 const int row = int(names.indexOf(name));
+                const QString id = kind + QLatin1Char('-') + name;
+                const qsizetype hits = PortalRequestCount(SchemesClickBeacon(id));
                 clickAt(view->mapToGlobal(QPointF((221 + 160 * column) * zoom, (150 + 56 * row) * zoom).toPoint()));
+                // The page reports the click on this very control.
+                QTRY_COMPARE_WITH_TIMEOUT(PortalRequestCount(SchemesClickBeacon(id)), hits + 1, 10000);
                 QTest::qWait(300);
             }
         }

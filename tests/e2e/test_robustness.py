@@ -8,8 +8,11 @@ import atexit
 import os
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -67,6 +70,35 @@ class OwnPortal:
 
 
 OWN_PORTAL = OwnPortal()
+
+
+class Refuser:
+    """Stands in for the gone portal on the game's port: resets every connection at once, as a server
+    that is going down does, and notes when each came, so that the test knows when the program tried."""
+
+    def __init__(self):
+        self.times = []
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", BASE))
+        self.sock.listen(16)
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            self.times.append(time.monotonic())
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            conn.close()
+
+    def close(self):
+        self.sock.shutdown(socket.SHUT_RDWR)
+        self.sock.close()
+        self.thread.join(5)
 
 
 def portal(command):
@@ -311,10 +343,19 @@ class PortalDown(Robust):
         screenshot("robust-portal-down-game")
         self.assert_no_box()
 
-        # Back again: Refresh brings the game.
+        # Back again: Refresh brings the game, long before the program would try again by itself. The
+        # program's tries come further and further apart: once two are 3.5 s apart, the next is 7 s away.
+        refuser = Refuser()
+        self.addCleanup(lambda: refuser.sock.fileno() == -1 or refuser.close())
+        tries = refuser.times
+        wait_until(lambda: len(tries) >= 2 and tries[-1] - tries[-2] >= 3.5, timeout=30, what="tries far apart")
+        last_try = tries[-1]
+        refuser.close()
         portal("start")
+        requested = len(portal_lines())
         self.refresh(game)
-        wait_until(lambda: "/ztweb/start.php?server=1" in portal_lines(), what="game page requested")
+        wait_until(lambda: "/ztweb/start.php?server=1" in portal_lines()[requested:], what="game page requested")
+        self.assertLess(time.monotonic() - last_try, 6.5, "the game page came only with a try of the program's own")
         wait_title_bar(game)
         screenshot("robust-portal-back-game")
         self.assertTrue(is_viewable(game))
