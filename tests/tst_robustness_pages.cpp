@@ -238,6 +238,14 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(
                 runScript(gameView(), QStringLiteral("!!document.getElementById('nav-file')")).toBool(), 20000);
         }
+        // The launcher's page is under the game window of the row before: the clicks must reach it.
+        if (launcherPage) {
+            CloseGameWindowAnsweringOk();
+            QWidget *launcher = followWin->startWeb->window();
+            launcher->raise();
+            launcher->activateWindow();
+            QTRY_VERIFY(launcher->isVisible() && launcher->isActiveWindow());
+        }
         QWebEngineView *view = launcherPage ? followWin->startWeb : gameView();
         // The launcher page is smaller than the test page: shown smaller.
         const qreal zoom = launcherPage ? 0.8 : 1.0;

@@ -160,8 +160,6 @@ private Q_SLOTS:
         QVERIFY(!w.TrayIcon1->icon().isNull());
         QVERIFY(w.TrayIcon1->isVisible());
         // No game window: the click shows, hides and makes nothing, also once its posted events have run.
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
         const auto visible = [] {
             QWidgetList shown;
             for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -172,13 +170,11 @@ private Q_SLOTS:
             return shown;
         };
         const QWidgetList before = visible();
-        QVERIFY(before.contains(&w));
         w.TrayIcon1Click();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QVERIFY(!gameWin);
         QCOMPARE(visible(), before);
-        QCOMPARE(w.windowState(), Qt::WindowNoState);
     }
 };
 

@@ -1,9 +1,9 @@
 """The real program under damaged settings, keyboard changes and a portal that goes away: each case leaves it
 running, shows at most the message the program has for it, and loses no stored data.
 
-Runs in a private network namespace (as root) with a portal of its own on the build's ports, so that the
-portal can be stopped and started without touching the shared one. Elsewhere the cases that need that
-skip, and the rest use the shared portal."""
+Runs in a private network namespace (as root, which tools/test.sh runs the tests as) with a portal of its
+own on the build's ports, so that the portal can be stopped and started without touching the shared one.
+Elsewhere the cases that need that skip, saying why, and the rest use the shared portal."""
 import atexit
 import os
 import shutil
@@ -126,12 +126,16 @@ def conf_bytes():
 
 
 class AppAs(App):
-    """The program as an unprivileged user, for whom permissions hold."""
+    """The program as an unprivileged user, for whom permissions hold: a copy in the test's folder, which
+    that user reaches wherever the build is (under a home of mode 0700, say)."""
 
     def __init__(self, uid):
         self.log_path = os.path.join(ROOT, "zorvek-%d.log" % time.time_ns())
         self.log = open(self.log_path, "w")
-        self.proc = subprocess.Popen(["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", BINARY],
+        binary = shutil.copy(BINARY, os.path.join(ROOT, "Zorvek-%d" % uid))
+        os.chown(binary, uid, uid)
+        os.chmod(binary, 0o755)
+        self.proc = subprocess.Popen(["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", binary],
                                      stdout=self.log, stderr=subprocess.STDOUT)
 
 
@@ -368,6 +372,9 @@ def main():
         env = dict(os.environ, ZORVEK_PRIVATE_NET="1")
         os.execvpe("unshare", ["unshare", "--net", "sh", "-c", 'ip link set lo up && exec "$@"', "sh",
                                sys.executable] + sys.argv, env)
+    if not PRIVATE_NET:
+        print("PortalDown skipped: it needs root and ip (iproute2, tools/deps.sh) for a network namespace of its "
+              "own; tools/test.sh runs the tests as root", file=sys.stderr)
     unittest.main()
 
 
