@@ -114,15 +114,22 @@ private Q_SLOTS:
         QVERIFY(gameWin);
         QWebEngineView *view = gameWin->GameWebView();
         QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
-        // Fail until the waits are long: the next scheduled try is `scheduled` ms after `failed` or later.
-        QElapsedTimer failed;
-        int scheduled = 0;
+        // Fail until the waits are at their longest, then once more: the next scheduled try comes 30 s after
+        // `failed` or later (our page counts down from 30 again).
         while (recoveryOf(view)->nextDelayMs() < TLoadRecovery::LongestDelayMs) {
-            scheduled = recoveryOf(view)->nextDelayMs();
-            failed.start();
+            const int delay = recoveryOf(view)->nextDelayMs();
             recoveryOf(view)->retryNow();
-            QTRY_VERIFY_WITH_TIMEOUT(recoveryOf(view)->nextDelayMs() > scheduled && showsOurPage(view), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(recoveryOf(view)->nextDelayMs() > delay && showsOurPage(view), 15000);
         }
+        QElapsedTimer failed;
+        failed.start();
+        recoveryOf(view)->retryNow();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            showsOurPage(view)
+                && RunPageScriptAndWait(view, QStringLiteral("Number(document.getElementById('count').textContent)"))
+                        .toInt()
+                    > 20, // the page before counted down from 16
+            15000);
         SaveDesktopPicture(QStringLiteral("offline-game"));
 
         auto server = startServer(port);
@@ -137,10 +144,12 @@ private Q_SLOTS:
         QElapsedTimer clicked;
         clicked.start();
         QVERIFY(RunPageScriptAndWait(view, QStringLiteral("document.getElementById('retry').click(); true")).toBool());
-        // Measured in real time: each look at the page may take a while.
-        QVERIFY(QTest::qWaitFor([&] { return showsServedPage(view); }, 10000));
-        QVERIFY2(clicked.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(clicked.elapsed())));
-        QVERIFY(failed.elapsed() < scheduled);
+        // In real time, as each look at the page may take a while: before any scheduled try could come.
+        QVERIFY(QTest::qWaitFor([&] { return showsServedPage(view); }, 20000));
+        QVERIFY2(failed.elapsed() < TLoadRecovery::LongestDelayMs,
+                 qPrintable(QStringLiteral("served %1 ms after the click, %2 ms after the last failure")
+                                .arg(clicked.elapsed())
+                                .arg(failed.elapsed())));
         stopServer(server);
         CloseGameWindowAnsweringOk();
     }
