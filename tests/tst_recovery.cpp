@@ -1,3 +1,4 @@
+#include "DesktopInput.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "LoadRecovery.h"
@@ -143,7 +144,20 @@ private Q_SLOTS:
         QVERIFY(showsOurPage(view));
         QElapsedTimer clicked;
         clicked.start();
-        QVERIFY(RunPageScriptAndWait(view, QStringLiteral("document.getElementById('retry').click(); true")).toBool());
+        // A real click: the engine opens an address of our own scheme only from a user's gesture.
+        const QVariantList centre
+            = RunPageScriptAndWait(view,
+                                   QStringLiteral("(function () { var r = document.getElementById('retry')"
+                                                  ".getBoundingClientRect(); return [r.left + r.width / 2, "
+                                                  "r.top + r.height / 2]; })()"))
+                  .toList();
+        QCOMPARE(centre.size(), 2);
+        gameWin->raise();
+        gameWin->activateWindow();
+        QTRY_VERIFY(gameWin->isActiveWindow());
+        QVERIFY(DesktopInput::movePointer(
+            view->mapToGlobal(QPointF(centre.at(0).toDouble(), centre.at(1).toDouble()).toPoint())));
+        QVERIFY(DesktopInput::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         // In real time, as each look at the page may take a while: before any scheduled try could come.
         QVERIFY(QTest::qWaitFor([&] { return showsServedPage(view); }, 20000));
         QVERIFY2(failed.elapsed() < TLoadRecovery::LongestDelayMs,
