@@ -152,7 +152,7 @@ class Isolated(unittest.TestCase):
         self.addCleanup(shutil.rmtree, marks, True)
         script = ('setsid %s start "$ZORVEK_TEST_ROOT/own" --panel none >/dev/null && '
                   'cp "$ZORVEK_TEST_ROOT/own/pids" %s/pids; sleep 60' % (DESKTOP, marks))
-        got, root, _ = self.wrapped(script, "--timeout", "30")
+        got, root, _ = self.wrapped(script, "--timeout", "20")
         self.assertEqual(got, 128 + signal.SIGTERM)
         pids = [int(line.split()[0]) for line in read(os.path.join(marks, "pids")).splitlines()]
         self.assertTrue(pids)
