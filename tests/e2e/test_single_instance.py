@@ -1,7 +1,9 @@
 """One running copy per user: a second start brings the first forward and ends with 0, showing nothing;
 a socket left by a killed copy does not stop the next start."""
 import os
+import re
 import signal
+import subprocess
 import unittest
 
 from zorvek_e2e import DesktopTestCase, find_windows, is_viewable, run, wait_until, wait_window
@@ -9,14 +11,46 @@ from zorvek_e2e import DesktopTestCase, find_windows, is_viewable, run, wait_unt
 LAUNCHER = "TamberlyOrrinath"
 
 
+class ManagedWindows:
+    """Every window the window manager takes on while it runs: it lists each one in _NET_CLIENT_LIST from
+    the moment it is mapped, also a window whose program has ended since."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["stdbuf", "-oL", "xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
+                                     stdout=subprocess.PIPE, text=True)
+        self.seen = set()
+        self.add(self.proc.stdout.readline())
+        self.before = set(self.seen)  # the list as it was at the start
+
+    def add(self, line):
+        self.seen.update(int(w, 16) for w in re.findall(r"0x[0-9a-f]+", line))
+
+    def new_ones(self):
+        """Windows taken on since the start, once the spy has stopped."""
+        self.proc.terminate()
+        out, _ = self.proc.communicate(10)
+        for line in out.splitlines():
+            self.add(line)
+        return self.seen - self.before
+
+
+def window_pid(window):
+    """The window's _NET_WM_PID, or None for a window that is gone."""
+    found = re.search(r"= (\d+)", run("xprop", "-id", str(window), "_NET_WM_PID", check=False))
+    return int(found.group(1)) if found else None
+
+
 class SingleInstance(DesktopTestCase):
     def test_second_start_brings_the_first_forward(self):
         first = self.start_app()
         launcher = wait_window(LAUNCHER, first.pid)
 
+        managed = ManagedWindows()
         second = self.start_app()
         self.assertEqual(second.wait_exit(30), 0)
-        self.assertEqual(find_windows(LAUNCHER, second.pid, visible=False), [])
+        # Nothing of the second copy was ever shown, not even for a moment: whatever window came meanwhile
+        # is the first copy's.
+        self.assertEqual([w for w in managed.new_ones() if window_pid(w) != first.pid], [])
         self.assertEqual(find_windows(LAUNCHER), [launcher])
 
         # Minimised, the launcher comes back for the next start.
