@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <csignal>
@@ -170,6 +172,39 @@ private Q_SLOTS:
         QVERIFY(gameWindows().isEmpty());
         QVERIFY(program.launcher->isVisible());
         QCOMPARE(ProbeKey(QStringLiteral("q"), 12), QStringLiteral("free"));
+        QVERIFY(loadLauncherPage(QStringLiteral("/ztweb/launcher/")));
+    }
+
+    // A new window asked for a non-web address that carries the marker (file:, javascript:) is no game
+    // start: no game window opens, not even a blank one.
+    void nonWebStartAddressIsNoStart_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("file") << QStringLiteral("file:///tmp/start.php");
+        QTest::newRow("javascript") << QStringLiteral("javascript:void('start.php')");
+    }
+
+    void nonWebStartAddressIsNoStart()
+    {
+        QFETCH(QString, address);
+        QVERIFY(gameWindows().isEmpty());
+        QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
+        QStringList asked;
+        const QMetaObject::Connection watch
+            = connect(launcherView()->page(), &QWebEnginePage::newWindowRequested, this,
+                      [&](QWebEngineNewWindowRequest &request) { asked << request.requestedUrl().toString(); });
+        const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+        RunPageScriptAndWait(launcherView(),
+                             QStringLiteral("const b = document.createElement('button');"
+                                            "b.style = 'position:fixed;left:0;top:0;width:300px;height:200px';"
+                                            "b.onclick = () => window.open(\"%1\"); document.body.appendChild(b); 1")
+                                 .arg(address));
+        realClick(launcherView(), QPoint(150, 100));
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 10000);
+        QVERIFY2(asked.first().contains(QStringLiteral("start.php")), qPrintable(asked.first()));
+        // The hand-over would come from the event loop at once.
+        QVERIFY(!QTest::qWaitFor([] { return !gameWindows().isEmpty(); }, 1500));
+        QVERIFY(program.launcher->isVisible());
         QVERIFY(loadLauncherPage(QStringLiteral("/ztweb/launcher/")));
     }
 
