@@ -175,18 +175,12 @@ private Q_SLOTS:
         QVERIFY(loadLauncherPage(QStringLiteral("/ztweb/launcher/")));
     }
 
-    // A new window asked for a non-web address that carries the marker (file:, javascript:) is no game
-    // start: no game window opens, not even a blank one.
-    void nonWebStartAddressIsNoStart_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::newRow("file") << QStringLiteral("file:///tmp/start.php");
-        QTest::newRow("javascript") << QStringLiteral("javascript:void('start.php')");
-    }
-
+    // A new window asked for a non-web address that carries the marker is no game start: no game window
+    // opens, not even a blank one. (This engine never asks for file: and asks for javascript: as
+    // about:blank#blocked; a custom scheme comes as it is.)
     void nonWebStartAddressIsNoStart()
     {
-        QFETCH(QString, address);
+        const QString address = QStringLiteral("zorvektest://x/start.php");
         QVERIFY(gameWindows().isEmpty());
         QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
         QStringList asked;
@@ -195,9 +189,10 @@ private Q_SLOTS:
                       [&](QWebEngineNewWindowRequest &request) { asked << request.requestedUrl().toString(); });
         const auto unwatch = qScopeGuard([&] { disconnect(watch); });
         RunPageScriptAndWait(launcherView(),
-                             QStringLiteral("const b = document.createElement('button');"
-                                            "b.style = 'position:fixed;left:0;top:0;width:300px;height:200px';"
-                                            "b.onclick = () => window.open(\"%1\"); document.body.appendChild(b); 1")
+                             QStringLiteral("const b = document.createElement('a'); b.target = '_blank';"
+                                            "b.style = 'position:fixed;left:0;top:0;width:300px;height:200px;"
+                                            "display:block;background:red'; b.href = \"%1\"; b.textContent = 'x';"
+                                            "document.body.appendChild(b); 1")
                                  .arg(address));
         realClick(launcherView(), QPoint(150, 100));
         QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 10000);
