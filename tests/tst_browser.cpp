@@ -367,8 +367,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!caption.isEmpty(), 10000);
         QCOMPARE(caption, Profile.DisplayName);
         QCOMPARE(owner, static_cast<QWidget *>(gameWin.data()));
-        QCOMPARE(modality, Qt::WindowModal);
         QCOMPARE(shown, QStringLiteral("<a href=\"file:///tmp/gift.desktop\">点击领取礼包</a><br>第二行"));
+        QCOMPARE(modality, Qt::WindowModal);
         QTRY_COMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.answer")).toString(), answer);
     }
 
