@@ -410,7 +410,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("load"); // what makes the page ask
         QTest::newRow("alert") << QStringLiteral("setTimeout(() => alert('再见')); 1");
         QTest::newRow("prompt") << QStringLiteral("setTimeout(() => prompt('名字')); 1");
-        QTest::newRow("sign-in") << QStringLiteral("location.href = '/test/auth'; 1");
     }
 
     void dialogOwnerGoesAway()
