@@ -124,9 +124,16 @@ void TfollowWin::CreateBrowser()
     startWeb->load(QUrl(Profile.LauncherPageUrl));
 }
 
+// A game start is a web address with the marker: a file: or javascript: address that happens to contain it
+// would open a blank game window.
+static bool IsGameStart(const QString &address)
+{
+    return IsStartPageUrl(address) && IsWebAddress(address);
+}
+
 void TfollowWin::startWebBeforeNavigate2(const QString &address, bool &cancel)
 {
-    if (IsStartPageUrl(address)) {
+    if (IsGameStart(address)) {
         cancel = true;
         HandOver(address);
     }
@@ -136,7 +143,7 @@ void TfollowWin::startWebNewWindow3(QWebEngineNewWindowRequest &request)
 {
     // Never opened in a browser window of ours: the request is simply not taken up.
     const QString address = request.requestedUrl().toString(QUrl::FullyEncoded);
-    if (IsStartPageUrl(address))
+    if (IsGameStart(address))
         HandOver(address);
     else if (IsWebAddress(address))
         ShellOpen(address);

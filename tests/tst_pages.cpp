@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <csignal>
@@ -170,6 +172,34 @@ private Q_SLOTS:
         QVERIFY(gameWindows().isEmpty());
         QVERIFY(program.launcher->isVisible());
         QCOMPARE(ProbeKey(QStringLiteral("q"), 12), QStringLiteral("free"));
+        QVERIFY(loadLauncherPage(QStringLiteral("/ztweb/launcher/")));
+    }
+
+    // A new window asked for a non-web address that carries the marker is no game start: no game window
+    // opens, not even a blank one. (This engine never asks for file: and asks for javascript: as
+    // about:blank#blocked; a custom scheme comes as it is.)
+    void nonWebStartAddressIsNoStart()
+    {
+        const QString address = QStringLiteral("zorvektest://x/start.php");
+        QVERIFY(gameWindows().isEmpty());
+        QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
+        QStringList asked;
+        const QMetaObject::Connection watch
+            = connect(launcherView()->page(), &QWebEnginePage::newWindowRequested, this,
+                      [&](QWebEngineNewWindowRequest &request) { asked << request.requestedUrl().toString(); });
+        const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+        RunPageScriptAndWait(launcherView(),
+                             QStringLiteral("const b = document.createElement('a'); b.target = '_blank';"
+                                            "b.style = 'position:fixed;left:0;top:0;width:300px;height:200px;"
+                                            "display:block;background:red'; b.href = \"%1\"; b.textContent = 'x';"
+                                            "document.body.appendChild(b); 1")
+                                 .arg(address));
+        realClick(launcherView(), QPoint(150, 100));
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 10000);
+        QVERIFY2(asked.first().contains(QStringLiteral("start.php")), qPrintable(asked.first()));
+        // The hand-over would come from the event loop at once.
+        QVERIFY(!QTest::qWaitFor([] { return !gameWindows().isEmpty(); }, 1500));
+        QVERIFY(program.launcher->isVisible());
         QVERIFY(loadLauncherPage(QStringLiteral("/ztweb/launcher/")));
     }
 

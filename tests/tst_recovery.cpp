@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 // When the portal cannot be reached: our own page in both windows, recovery without any input once the
 // portal is back, the retry button at once, the portal's own error pages left alone, and the progress
@@ -69,6 +70,14 @@ class TestRecovery : public QObject
     static bool showsServedPage(QWebEngineView *view)
     {
         return RunPageScriptAndWait(view, QStringLiteral("!!document.getElementById('served')"), 2000).toBool();
+    }
+    static QString pageText(QWebEngineView *view)
+    {
+        const auto text = std::make_shared<std::optional<QString>>();
+        view->page()->toPlainText([text](const QString &plain) { *text = plain; });
+        if (!QTest::qWaitFor([&] { return text->has_value(); }, 2000))
+            qWarning("page text did not come");
+        return text->value_or(QString());
     }
     static TLoadRecovery *recoveryOf(QWebEngineView *view) { return static_cast<TWebPage *>(view->page())->recovery(); }
 
@@ -165,6 +174,23 @@ private Q_SLOTS:
                                 .arg(clicked.elapsed())
                                 .arg(failed.elapsed())));
         stopServer(server);
+        CloseGameWindowAnsweringOk();
+    }
+
+    // A failure that waiting does not mend (TLS spoken to a plain web server) keeps the engine's page,
+    // which names it, and is not tried again.
+    void permanentFailureIsTheEngines()
+    {
+        const QUrl address(QStringLiteral("https://127.0.0.1:%1/").arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT")));
+        OpenGameWindow(address.toString());
+        QVERIFY(gameWin);
+        QWebEngineView *view = gameWin->GameWebView();
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(view).contains(QStringLiteral("ERR_SSL_PROTOCOL_ERROR")), 15000);
+        QVERIFY(!recoveryOf(view)->isShowingOurPage());
+        SaveDesktopPicture(QStringLiteral("tls-failure"));
+        // Past the first scheduled retry: still the engine's page.
+        QVERIFY(!QTest::qWaitFor([&] { return showsOurPage(view) || view->url() != address; },
+                                 TLoadRecovery::FirstDelayMs + 1000));
         CloseGameWindowAnsweringOk();
     }
 
