@@ -141,7 +141,8 @@ class BossKey(DesktopTestCase):
         wait_until(lambda: probe("q") == "taken", what="Ctrl+Alt+Q registered")
         # Another program holds the key of the US A, where AZERTY has its Q.
         other = subprocess.Popen([GRAB, "a", CONTROL_MOD1], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.addCleanup(other.kill)
+        self.addCleanup(other.wait, 5)
+        self.addCleanup(other.communicate)
         self.assertEqual(other.stdout.readline().strip(), "grabbed")
         key("ctrl+alt+q")
         wait_until(lambda: not is_viewable(game) and not self.tray_visible(), what="hidden by the key", timeout=5)
