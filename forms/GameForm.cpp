@@ -117,9 +117,11 @@ void TgameWin::Open()
     const QScreen *screen = startWin ? startWin->screen() : ScreenWithPointer();
     QRect place(QPoint(), DesignedSize);
     if (screen) {
-        // Restored, the window keeps its title bar's buttons on a work area smaller than the design.
+        // Restored, the window keeps its title bar's buttons on a work area smaller than the design (none
+        // read yet: as designed).
         const QRect area = WorkAreaOf(screen);
-        place.setSize(DesignedSize.boundedTo(area.size()));
+        if (!area.isEmpty())
+            place.setSize(DesignedSize.boundedTo(area.size()));
         place.moveCenter(screen->geometry().center());
         if (!area.contains(place))
             place.moveCenter(area.center());
