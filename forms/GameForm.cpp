@@ -123,7 +123,7 @@ void TgameWin::Open()
         if (!area.isEmpty())
             place.setSize(DesignedSize.boundedTo(area.size()));
         place.moveCenter(screen->geometry().center());
-        if (!area.contains(place))
+        if (!area.isEmpty() && !area.contains(place))
             place.moveCenter(area.center());
     }
     FitMinimumToWorkArea(screen);
