@@ -74,8 +74,11 @@ public:
         // the old session.
         auto *watcher = new QDBusServiceWatcher(Service, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
         connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+            const bool registered = isRegistered();
             m_session.clear();
             unregisterKey();
+            if (registered)
+                Q_EMIT lost();
         });
     }
 

@@ -116,10 +116,18 @@ void TgameWin::Open()
     // On the screen the launcher was on, where it is then maximised.
     const QScreen *screen = startWin ? startWin->screen() : ScreenWithPointer();
     QRect place(QPoint(), DesignedSize);
-    if (screen)
+    if (screen) {
+        // Restored, the window keeps its title bar's buttons on a work area smaller than the design (none
+        // read yet: as designed).
+        const QRect area = WorkAreaOf(screen);
+        if (!area.isEmpty())
+            place.setSize(DesignedSize.boundedTo(area.size()));
         place.moveCenter(screen->geometry().center());
+        if (!area.isEmpty() && !area.contains(place))
+            place.moveCenter(area.center());
+    }
+    FitMinimumToWorkArea(screen);
     setGeometry(place);
-    FitMinimumToWorkArea();
 
     show();
     ActivateAndMaximize(this);
@@ -327,6 +335,9 @@ void TgameWin::CreateKeys()
     FLeaveFullScreen = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     FLeaveFullScreen->setEnabled(false);
     connect(FLeaveFullScreen, &QShortcut::activated, this, &TgameWin::ToggleFullScreen);
+    FFullScreenWait.setSingleShot(true);
+    FFullScreenWait.setInterval(3000);
+    connect(&FFullScreenWait, &QTimer::timeout, this, [this] { AnswerFullScreenRequest(false); });
 }
 
 void TgameWin::ToggleFullScreen()
@@ -345,9 +356,11 @@ void TgameWin::ToggleFullScreen()
     ArrangeControls();
 }
 
+// The page learns of its full screen (its fullscreenchange event) when the request is accepted: accepted
+// once the window has the geometry it goes to, the page's handler reads its new size, not the old one.
 void TgameWin::GameWebFullScreen(QWebEngineFullScreenRequest request)
 {
-    request.accept();
+    AnswerFullScreenRequest(false);
     FPageFullScreen = request.toggleOn();
     if (request.toggleOn())
         FFullScreen.enter(this);
@@ -356,6 +369,20 @@ void TgameWin::GameWebFullScreen(QWebEngineFullScreenRequest request)
     FLeaveFullScreen->setEnabled(FFullScreen.isActive());
     UpdateMaxRestore();
     ArrangeControls();
+    FFullScreenRequest = std::move(request);
+    // A window manager that never gives the exact geometry does not keep the page waiting.
+    FFullScreenWait.start();
+    AnswerFullScreenRequest(true);
+}
+
+void TgameWin::AnswerFullScreenRequest(bool arrivedOnly)
+{
+    if (!FFullScreenRequest || (arrivedOnly && !FFullScreen.hasArrived(this)))
+        return;
+    FFullScreenWait.stop();
+    QWebEngineFullScreenRequest request = std::move(*FFullScreenRequest);
+    FFullScreenRequest.reset();
+    request.accept();
 }
 
 // Hidden by the boss key, the Hide button or the tray icon, the game is silent; a minimised one plays on.
@@ -401,6 +428,7 @@ bool TgameWin::RegisterBossKey(const QString &shortCutText)
         connect(FHotKey, &GlobalHotKey::activated, this,
                 [this] { ToggleWithTrayIcon(this, FHotKey->deliversFromOtherApplications()); });
         connect(FHotKey, &GlobalHotKey::refused, this, &TgameWin::BossKeyRefused);
+        connect(FHotKey, &GlobalHotKey::lost, this, &TgameWin::BossKeyLost);
     }
     FHotKeyAtom = FHotKey->identifier();
     return FHotKey->registerKey(value & ~scModifiers, GlobalHotKey::modifiersOf(value));
@@ -413,6 +441,24 @@ void TgameWin::UnregisterBossKey()
     if (FHotKey)
         FHotKey->unregisterKey();
     FHotKeyAtom = 0;
+}
+
+// A game the key hid, tray icon and all, has no way back once the key is gone: the tray icon returns, or
+// where there is no tray the game comes back minimised, as after a lost tray.
+void TgameWin::BossKeyLost()
+{
+    FHotKeyAtom = 0;
+    QSystemTrayIcon *icon = startWin ? startWin->TrayIcon1 : nullptr;
+    if (isVisible())
+        return;
+    if (icon && startWin->TrayAvailable()) {
+        icon->setVisible(true);
+        return;
+    }
+    // Window managers map a withdrawn window as normal whatever state it asks for: shown first, then
+    // minimised.
+    show();
+    QTimer::singleShot(0, this, [this] { showMinimized(); });
 }
 
 void ToggleWithTrayIcon(QWidget *window, bool withTrayIcon)
@@ -434,6 +480,12 @@ void ToggleWithTrayIcon(QWidget *window, bool withTrayIcon)
 void TgameWin::Navigate(const QString &address)
 {
     GameWeb->load(QUrl(address));
+}
+
+bool TgameWin::Shows(const QString &address) const
+{
+    const QUrl url(address);
+    return url == GameWeb->url() || url == GameWeb->page()->requestedUrl();
 }
 
 void TgameWin::BringToFront()
@@ -497,9 +549,8 @@ void TgameWin::UpdateMaxRestore()
 
 // A small screen at a large scale (1280 x 800 at 1.5 leaves about 853 x 513) has less room than the
 // minimum: the minimum shrinks to the work area, so that the window still maximises onto it whole.
-void TgameWin::FitMinimumToWorkArea()
+void TgameWin::FitMinimumToWorkArea(const QScreen *screen)
 {
-    const QScreen *screen = this->screen();
     if (!screen)
         return;
     const QSize area = WorkAreaOf(screen).size();
@@ -510,7 +561,7 @@ void TgameWin::FitMinimumToWorkArea()
 
 void TgameWin::FormResize()
 {
-    FitMinimumToWorkArea();
+    FitMinimumToWorkArea(screen());
     // Once per change of state: a window manager that keeps a maximised window a little off the work area
     // (a second monitor, a panel on another screen) is not fought over and over.
     if (FFitPending && !FFullScreen.isActive()) {
@@ -526,6 +577,13 @@ void TgameWin::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     FormResize();
+    AnswerFullScreenRequest(true);
+}
+
+void TgameWin::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    AnswerFullScreenRequest(true);
 }
 
 // The window manager reports a new state before the size that goes with it: the layout follows the
@@ -541,6 +599,7 @@ void TgameWin::changeEvent(QEvent *event)
     UpdateMaxRestore();
     ArrangeControls();
     update();
+    AnswerFullScreenRequest(true);
 }
 
 // Edge zones
@@ -819,6 +878,9 @@ void TgameWin::ButtonBossClick()
     }
     if (!setupWin)
         return;
+    // Opened on the game's monitor, wherever the program started.
+    if (!setupWin->isVisible())
+        CentreOnWorkArea(setupWin, screen());
     setupWin->show();
     setupWin->raise();
     setupWin->activateWindow();
@@ -867,6 +929,10 @@ bool TgameWin::FormCloseQuery()
 void TgameWin::FormClose()
 {
     UnregisterBossKey();
+    // Closed while the boss key had it hidden (the question was open, the page closed itself): the
+    // launcher comes back with its tray icon.
+    if (startWin && startWin->TrayIcon1)
+        startWin->TrayIcon1->setVisible(true);
     if (FFloatingPointHeld) {
         FFloatingPointHeld = false;
         ReleaseFloatingPointMask();
@@ -914,7 +980,10 @@ void OpenGameWindow(const QString &address)
     // goes to the open window. A second window would share the boss key's grab and, closed, bring the
     // launcher back over a running game.
     if (gameWin && !gameWin->IsClosing()) {
-        gameWin->Navigate(address);
+        // The same address again (a double click on a start link whose one-time token the first use spent)
+        // only brings the window forward.
+        if (!gameWin->Shows(address))
+            gameWin->Navigate(address);
         gameWin->BringToFront();
     } else {
         gameWin = nullptr;

@@ -4,13 +4,16 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
+#include <QWebEngineFullScreenRequest>
 #include <QWidget>
+#include <optional>
 
 class ExImage;
 class GlobalHotKey;
 class ExImageButton;
+class QScreen;
 class QShortcut;
-class QWebEngineFullScreenRequest;
 class QWebEngineNewWindowRequest;
 class QWebEngineView;
 class TPageView;
@@ -48,6 +51,8 @@ public:
     ~TgameWin() override;
 
     void Navigate(const QString &address);
+    // True when the page shows `address` or is loading it.
+    bool Shows(const QString &address) const;
     // Shows the window (also when hidden or minimised) in front.
     void BringToFront();
     // True from the accepted close until the window is gone.
@@ -77,6 +82,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -96,7 +102,7 @@ private:
     void CreatePage();
 
     void FormCreate();
-    void FitMinimumToWorkArea();
+    void FitMinimumToWorkArea(const QScreen *screen);
     void FormResize();
     void UpdateMaxRestore();
     void ArrangeControls();
@@ -126,8 +132,10 @@ private:
     void btn2Click();
     void btn3Click();
 
+    void BossKeyLost();
     void CreateKeys();
     void GameWebFullScreen(QWebEngineFullScreenRequest request);
+    void AnswerFullScreenRequest(bool arrivedOnly);
     void ShowProgress();
     void GameWebDocumentComplete();
     void GameWebNewWindow3(QWebEngineNewWindowRequest &request);
@@ -175,6 +183,9 @@ private:
     QShortcut *FLeaveFullScreen = nullptr;
     TFullScreen FFullScreen;
     bool FPageFullScreen = false; // an element of the page has the screen
+    // The page's full-screen request, answered once the window has its new geometry.
+    std::optional<QWebEngineFullScreenRequest> FFullScreenRequest;
+    QTimer FFullScreenWait;
     int FLoadPercent = -2; // -2 while no load runs
     int FDownloadPercent = -2; // -2 while no download runs
 };

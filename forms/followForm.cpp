@@ -66,13 +66,9 @@ TfollowWin::TfollowWin(QWidget *launcher)
     : QWidget(launcher)
 {
     setObjectName(QStringLiteral("followWin"));
-    setGeometry(Placed(QRect(0, 0, 1024, 793)));
-    // Only the page panel belongs to the overlay; the rest of the launcher stays the launcher's.
-    setMask(QRegion(Placed(QRect(315, 231, 672, 449))));
-
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(Placed(QRect(315, 231, 672, 449)));
+    Place();
     Panel1->setAutoFillBackground(true);
     Panel1->setPalette(QPalette(Qt::black));
 
@@ -92,24 +88,39 @@ void TfollowWin::FormCreate()
     Panel1->hide();
 }
 
+static qreal LauncherFit()
+{
+    return startWin ? startWin->Fit() : 1.0;
+}
+
+void TfollowWin::Place()
+{
+    setGeometry(Placed(QRect(0, 0, 1024, 793)));
+    // Only the page panel belongs to the overlay; the rest of the launcher stays the launcher's.
+    const QRect panel = Placed(QRect(315, 231, 672, 449));
+    setMask(QRegion(panel));
+    Panel1->setGeometry(panel);
+    if (!startWeb)
+        return;
+    // Wider and taller than the panel, which clips its edges.
+    startWeb->setGeometry(Placed(QRect(315 - 3, 231 - 2, 677, 478)).translated(-panel.topLeft()));
+    // A launcher laid out smaller shows its page smaller too.
+    if (!qFuzzyCompare(startWeb->page()->zoomFactor(), LauncherFit()))
+        startWeb->page()->setZoomFactor(LauncherFit());
+}
+
 void TfollowWin::CreateBrowser()
 {
     if (startWeb)
         return;
-    // Wider and taller than the panel, which clips its edges.
     startWeb = new TPageView(Panel1);
     startWeb->setObjectName(QStringLiteral("startWeb"));
-    const QRect panel = Placed(QRect(315, 231, 672, 449));
-    startWeb->setGeometry(Placed(QRect(315 - 3, 231 - 2, 677, 478)).translated(-panel.topLeft()));
     startWeb->setContextMenuPolicy(Qt::NoContextMenu);
     auto *page = new TLauncherPage(startWeb);
     startWeb->setWebPage(page);
-    // A launcher laid out smaller shows its page smaller too; the engine resets the zoom for each site.
-    if (startWin && startWin->Fit() < 1.0) {
-        const qreal fit = startWin->Fit();
-        page->setZoomFactor(fit);
-        connect(page, &QWebEnginePage::loadFinished, page, [page, fit] { page->setZoomFactor(fit); });
-    }
+    Place();
+    // The engine resets the zoom for each site.
+    connect(page, &QWebEnginePage::loadFinished, this, &TfollowWin::Place);
     if (auto *downloads = SharedWebProfile()->findChild<TDownloads *>())
         connect(downloads, &TDownloads::finished, parentWidget(), [](const QString &path, bool ok) {
             if (startWin)

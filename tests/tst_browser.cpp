@@ -8,6 +8,7 @@
 #include "ProgramWindows.h"
 #include "SetupForm.h"
 #include "SignInDialog.h"
+#include "WorkArea.h"
 #include "followForm.h"
 #include "startForm.h"
 
@@ -239,14 +240,34 @@ private Q_SLOTS:
     void fullScreen()
     {
         const QRect screen = gameWin->screen()->geometry();
+        // The page's fullscreenchange handler reads the size it has from then on: the last handler's
+        // reading is the page's reading now.
+        const auto readings = [] {
+            return RunPageScriptAndWait(view(), QStringLiteral("fullscreenReadings()")).toString().split(u'|');
+        };
+        const auto handlerReadItsNewSize = [&] {
+            const QStringList all = readings();
+            return all.size() >= 2 && all[all.size() - 2] == all.last();
+        };
         clickElement(QStringLiteral("fullscreen"));
         QTRY_VERIFY_WITH_TIMEOUT(gameWin->isFullScreen() && gameWin->geometry() == screen, 10000);
         QTRY_COMPARE(gameWin->findChild<QWidget *>(QStringLiteral("GameWebFrame"))->geometry(), gameWin->rect());
         QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("true"));
+        QTRY_VERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
         SaveDesktopPicture(QStringLiteral("full-screen"));
         pressKeys(QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isFullScreen() && gameWin->isMaximized(), 10000);
         QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("false"));
+        QTRY_COMPARE(gameWin->geometry(), WorkAreaOf(gameWin->screen()));
+        QTRY_VERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
+        // Left by the page itself.
+        clickElement(QStringLiteral("fullscreen"));
+        QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("true"));
+        QTRY_VERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
+        clickElement(QStringLiteral("exit"));
+        QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("false"));
+        QTRY_COMPARE(gameWin->geometry(), WorkAreaOf(gameWin->screen()));
+        QTRY_VERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
 
         gameWin->showNormal();
         const QRect restored(100, 80, 1000, 760);

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
@@ -201,6 +202,49 @@ private Q_SLOTS:
         QVERIFY(!QTest::qWaitFor([] { return !gameWindows().isEmpty(); }, 1500));
         QVERIFY(program.launcher->isVisible());
         QVERIFY(loadLauncherPage(QStringLiteral("/ztweb/launcher/")));
+    }
+
+    // The start address the game shows, again (a second click on a start link with a one-time token):
+    // the window comes forward, and the game is not loaded again.
+    void sameStartAddressOnlyBringsTheGameForward()
+    {
+        QVERIFY(gameWindows().isEmpty());
+        QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
+        const auto cleanup = qScopeGuard([this] {
+            CloseGameWindowAnsweringOk();
+            loadLauncherPage(QStringLiteral("/ztweb/launcher/"));
+        });
+        const auto requests = [] { return PortalRequests().filter(QStringLiteral("start.php?server=7")).size(); };
+        const int before = requests();
+        const QString click = QStringLiteral("document.getElementById('twice').click();");
+        launcherView()->page()->runJavaScript(click);
+        QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
+        QWebEnginePage *game = gameWin->GameWebView()->page();
+        QTRY_COMPARE_WITH_TIMEOUT(game->url().query(), QStringLiteral("server=7"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 1, 20000);
+        gameWin->showMinimized();
+        QTRY_VERIFY(gameWin->isMinimized());
+
+        QSignalSpy loads(game, &QWebEnginePage::loadStarted);
+        launcherView()->page()->runJavaScript(click);
+        QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isMinimized() && gameWin->isActiveWindow(), 10000);
+        QVERIFY(!QTest::qWaitFor([&] { return requests() > before + 1 || !loads.isEmpty(); }, 1500));
+    }
+
+    // A game the boss key hid, then closed (the quit question was open, the page closed itself): the
+    // launcher comes back with its tray icon, which a game started later and hidden by its Hide button needs.
+    void closedWhileHiddenByTheKeyLeavesTheTrayIcon()
+    {
+        OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
+        QVERIFY(gameWin);
+        QTRY_VERIFY_WITH_TIMEOUT(gameWin->isActiveWindow(), 10000);
+        QTRY_COMPARE(ProbeKey(QStringLiteral("q"), 12), QStringLiteral("taken"));
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+q")}),
+                 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isVisible() && !startWin->TrayIcon1->isVisible(), 5000);
+        CloseGameWindowAnsweringOk();
+        QVERIFY(program.launcher->isVisible());
+        QVERIFY(startWin->TrayIcon1->isVisible());
     }
 
     // The launcher page comes back after its page process dies, once per crash; a page that dies again
