@@ -55,9 +55,11 @@ QRect WorkAreaOf(const QScreen *screen)
         return QRect();
     if (QGuiApplication::screens().size() < 2)
         return screen->availableGeometry();
+    // A desktop whose panels declare no strut (GNOME's top bar) has only its one work area for all
+    // monitors, which Qt cuts to each.
     const QList<PanelStrut> struts = DesktopStruts();
     if (struts.isEmpty())
-        return screen->geometry();
+        return screen->availableGeometry();
     // Qt keeps a screen's top left in device pixels and scales its size.
     const QRect logical = screen->geometry();
     const qreal ratio = screen->devicePixelRatio();
