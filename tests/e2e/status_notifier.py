@@ -35,23 +35,28 @@ def run_watcher():
         params = GLib.Variant("(%s)" % ("s" * len(args)), args) if args else None
         conn.emit_signal(None, WATCHER_PATH, WATCHER, name, params)
 
-    def add(table, service, kind):
-        if service in table:
+    def add(table, service, kind, listed=None):
+        listed = listed or service
+        if listed in table:
             return
 
         def vanished(*_):
-            Gio.bus_unwatch_name(table.pop(service))
-            emit("StatusNotifier%sUnregistered" % kind, *([service] if kind == "Item" else []))
+            Gio.bus_unwatch_name(table.pop(listed))
+            emit("StatusNotifier%sUnregistered" % kind, *([listed] if kind == "Item" else []))
 
-        table[service] = Gio.bus_watch_name_on_connection(conn, service, Gio.BusNameWatcherFlags.NONE, None,
-                                                          vanished)
-        emit("StatusNotifier%sRegistered" % kind, *([service] if kind == "Item" else []))
+        table[listed] = Gio.bus_watch_name_on_connection(conn, service, Gio.BusNameWatcherFlags.NONE, None,
+                                                         vanished)
+        emit("StatusNotifier%sRegistered" % kind, *([listed] if kind == "Item" else []))
 
     def method(connection, sender, path, interface, name, params, invocation):
         service = params.unpack()[0]
-        # An item may name itself by its object path on the caller's connection.
-        add(items if name.endswith("Item") else hosts, sender if service.startswith("/") else service,
-            "Item" if name.endswith("Item") else "Host")
+        # An item may name itself by its object path on the caller's connection; it is listed as
+        # "<connection>/<path>" then, and goes when that connection goes.
+        kind = "Item" if name.endswith("Item") else "Host"
+        if service.startswith("/"):
+            add(items, sender, kind, sender + service)
+        else:
+            add(items if kind == "Item" else hosts, service, kind)
         invocation.return_value(None)
 
     def get(connection, sender, path, interface, name):
@@ -74,6 +79,11 @@ def run_host():
     conn.call_sync(WATCHER, WATCHER_PATH, WATCHER, "RegisterStatusNotifierHost", GLib.Variant("(s)", (name,)),
                    None, Gio.DBusCallFlags.NONE, 5000, None)
     GLib.MainLoop().run()
+
+
+def read_first_line(path):
+    with open(path) as f:
+        return f.readline()
 
 
 class StatusNotifierBus:
@@ -111,8 +121,9 @@ class StatusNotifierBus:
         with open(address, "w") as out:
             self._spawn(["dbus-daemon", "--config-file=" + conf, "--nofork", "--print-address=1"], stdout=out,
                         stderr=subprocess.DEVNULL)
-        self._wait(lambda: open(address).readline().startswith("unix:"), "the session bus")
-        self.env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=open(address).readline().strip())
+        self._wait(lambda: read_first_line(address).startswith("unix:"), "the session bus")
+        with open(address) as f:
+            self.env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=f.readline().strip())
         self._spawn([SYSTEM_PYTHON, __file__, "watcher"], env=self.env)
         self._wait(lambda: self.get("ProtocolVersion") is not None, "the StatusNotifier watcher")
         self.host = self._spawn([SYSTEM_PYTHON, __file__, "host"], env=self.env)

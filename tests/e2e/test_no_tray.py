@@ -77,7 +77,7 @@ class NoTray(OwnDesktop, DesktopTestCase):
         bus.start()
         app = self.start_app({"DBUS_SESSION_BUS_ADDRESS": bus.env["DBUS_SESSION_BUS_ADDRESS"]})
         game = self.open_game(app)
-        wait_until(lambda: "StatusNotifierItem" in (bus.get("RegisteredStatusNotifierItems") or ""),
+        wait_until(lambda: (bus.get("RegisteredStatusNotifierItems") or "@as []") != "@as []",
                    what="the tray icon registered as a StatusNotifier item")
 
         self.click_hide(game)

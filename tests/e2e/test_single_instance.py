@@ -44,7 +44,7 @@ class SingleInstance(DesktopTestCase):
         # The first copy's very end held back for seconds, everything it holds still held: its exit call
         # is delayed by strace.
         tracer = subprocess.Popen(["strace", "-qq", "-p", str(first.pid), "-e", "trace=exit_group",
-                                   "-e", "inject=exit_group:delay_enter=5000000"],
+                                   "-e", "inject=exit_group:delay_enter=8000000"],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (tracer.poll() is None) and (tracer.kill(), tracer.wait()))
         wait_until(lambda: "TracerPid:\t%d\n" % tracer.pid in open("/proc/%d/status" % first.pid).read(),
