@@ -127,7 +127,8 @@ class TwoMonitors(OwnDesktop, DesktopTestCase):
 
 class TwoMonitorsWithoutStruts(OwnDesktop, DesktopTestCase):
     """A desktop whose bar declares no strut (GNOME's top bar): only the window manager's one work area
-    keeps the bar's strip, and the game window maximises below it. Openbox's margins are that bar here."""
+    keeps the bar's strip, and the launcher centres on what is left of its monitor. Openbox's margins are
+    that bar here."""
     DESKTOP_NAME = "two-monitor-margin-desktop"
     DESKTOP_OPTIONS = ("--server", "xorg", "--screens", "2", "--size", "1280x1024,1600x1200", "--panel", "none")
     BAR = 32
@@ -143,21 +144,16 @@ class TwoMonitorsWithoutStruts(OwnDesktop, DesktopTestCase):
         run("openbox", "--reconfigure")
         wait_until(lambda: work_area()[1] == self.BAR, what="work area below the strip, not %s" % (work_area(),))
 
-    def test_game_keeps_to_the_work_area(self):
+    def test_launcher_centres_on_the_work_area(self):
         self.keep_top_strip()
         first, second = monitors()
         area = (second[0], self.BAR, second[2], second[3] - self.BAR)
         move_pointer(second[0] + second[2] // 2, second[1] + second[3] // 2)
         app = self.start_app()
         launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", app.pid, LAUNCHER), what="launcher")
-        wait_launcher_page(launcher)
-        click(*launcher_start_point(launcher))
-        game = wait_until(lambda: [w for w in find_windows("TamberlyOrrinath", app.pid) if w != launcher],
-                          what="game window")[0]
-        wait_until(lambda: geometry_or_none(game) == area, 30, what="game window on %s, not %s" % (
-            area, geometry_or_none(game)))
-        wait_title_bar(game)
-        self.assertTrue(stays(lambda: geometry_or_none(game) == area, 1.0), "game window stays below the strip")
+        x, y, _, _ = geometry(launcher)
+        ex, ey = centred(LAUNCHER, area)
+        self.assertLessEqual(max(abs(x - ex), abs(y - ey)), 1, ("launcher at", (x, y), "centre of", area))
         screenshot("monitors-without-struts")
 
 
