@@ -124,3 +124,16 @@ QList<PanelStrut> DesktopStruts()
         cache = new StrutCache(connection, QCoreApplication::instance());
     return cache->struts();
 }
+
+QRect DesktopWorkArea()
+{
+    xcb_connection_t *connection = QtXcbConnection();
+    if (!connection)
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::vector<uint32_t> area
+        = Cardinals(connection, root, InternAtom(connection, "_NET_WORKAREA", true), XCB_ATOM_CARDINAL, 4);
+    if (area.size() < 4)
+        return {};
+    return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+}
