@@ -18,6 +18,8 @@ packages=(
     # compositor for the session's display, and Qt's Wayland platform, which the program must not pick there
     # while XWayland is at hand
     xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin dbus-bin weston qt6-wayland
+    # A panel's StatusNotifier watcher and host on a test's own session bus: GLib's D-Bus from Python, gdbus
+    python3-gi libglib2.0-bin
 )
 missing=()
 for p in "${packages[@]}"; do

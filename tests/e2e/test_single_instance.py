@@ -1,12 +1,14 @@
 """One running copy per user: a second start brings the first forward and ends with 0, showing nothing;
-a socket left by a killed copy does not stop the next start."""
+a socket left by a killed copy does not stop the next start; a start while the first is ending waits for
+it to be gone."""
 import os
 import re
 import signal
 import subprocess
 import unittest
 
-from zorvek_e2e import DesktopTestCase, find_windows, is_viewable, run, wait_until, wait_window
+from zorvek_e2e import (DesktopTestCase, close_window, find_windows, is_viewable, key, run, wait_box, wait_until,
+                        wait_window)
 
 LAUNCHER = "TamberlyOrrinath"
 
@@ -66,6 +68,37 @@ class SingleInstance(DesktopTestCase):
         os.kill(first.pid, signal.SIGKILL)
         first.wait_exit(30)
         second = self.start_app()
+        wait_window(LAUNCHER, second.pid)
+        self.assertIsNone(second.proc.poll())
+
+    def test_start_while_the_first_ends_waits_for_it(self):
+        first = self.start_app()
+        launcher = wait_window(LAUNCHER, first.pid)
+        # The first copy's very end held back for seconds, everything it holds still held: its exit call
+        # is delayed by strace.
+        tracer = subprocess.Popen(["strace", "-qq", "-p", str(first.pid), "-e", "trace=exit_group",
+                                   "-e", "inject=exit_group:delay_enter=8000000"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (tracer.poll() is None) and (tracer.kill(), tracer.wait()))
+        wait_until(lambda: "TracerPid:\t%d\n" % tracer.pid in open("/proc/%d/status" % first.pid).read(),
+                   what="strace attached")
+        close_window(launcher)
+        wait_box("登录器", first.pid)
+        key("Return")
+        wait_until(lambda: not find_windows(LAUNCHER, first.pid, visible=False), what="first copy closing")
+
+        second = self.start_app()
+
+        def first_ended():
+            shown = find_windows(LAUNCHER, second.pid, visible=False)
+            if first.proc.poll() is not None:
+                return True
+            self.assertIsNone(second.proc.poll(), "the second start ended while the first was ending")
+            self.assertEqual(shown, [], "the second copy started while the first still ran")
+            return False
+
+        wait_until(first_ended, timeout=30, what="first copy ended")
+        self.assertEqual(first.proc.returncode, 0)
         wait_window(LAUNCHER, second.pid)
         self.assertIsNone(second.proc.poll())
 
