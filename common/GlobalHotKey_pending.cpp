@@ -53,6 +53,7 @@ private:
         m_chosen = GlobalHotKey::create(parent() ? parent() : this);
         connect(m_chosen, &GlobalHotKey::activated, this, &GlobalHotKey::activated);
         connect(m_chosen, &GlobalHotKey::refused, this, &GlobalHotKey::refused);
+        connect(m_chosen, &GlobalHotKey::lost, this, &GlobalHotKey::lost);
         if (m_wanted && !m_chosen->registerKey(m_key, m_modifiers))
             Q_EMIT refused();
         m_wanted = false;
