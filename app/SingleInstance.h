@@ -7,7 +7,7 @@ class QLocalServer;
 
 // One running copy per user and portal: the first start listens on a local socket in the user's runtime
 // folder; a later start finds it there, asks it to come to the front and ends. A socket left by a copy
-// that was killed is taken over.
+// that was killed is taken over. A start made while the running copy is ending waits for it to be gone.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -15,8 +15,12 @@ public:
     // `name` tells portals apart (two builds for different portals may run side by side).
     explicit SingleInstance(const QString &name, QObject *parent = nullptr);
 
-    // True when this process is the running copy; false when another one was asked to come forward.
-    bool claim();
+    enum class Claim {
+        First, // this process is the running copy
+        Forwarded, // another one was asked to come forward
+        StillEnding, // a copy that was ending did not end in time
+    };
+    Claim claim();
     QString socketPath() const { return FPath; }
 
 Q_SIGNALS:
@@ -25,6 +29,7 @@ Q_SIGNALS:
 
 private:
     bool AskRunningCopy();
+    static bool WaitToHold(const QString &lock);
 
     QString FPath;
     QLocalServer *FServer = nullptr;

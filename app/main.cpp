@@ -58,8 +58,15 @@ int main(int argc, char *argv[])
     // shows anything or opens the browser profile the running copy uses.
     const LaunchProfile profile;
     SingleInstance instance(QStringLiteral("zorvek-") + profile.DisplayName);
-    if (!instance.claim())
+    switch (instance.claim()) {
+    case SingleInstance::Claim::First:
+        break;
+    case SingleInstance::Claim::Forwarded:
         return 0;
+    case SingleInstance::Claim::StillEnding:
+        std::fputs("Zorvek: the copy that was closing has not ended; start again once it has.\n", stderr);
+        return 1;
+    }
     PreloadLauncherBackground();
     QObject::connect(&instance, &SingleInstance::raiseRequested, [] { BringRunningWindowForward(); });
 

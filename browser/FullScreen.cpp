@@ -1,5 +1,8 @@
 #include "FullScreen.h"
 
+#include "WorkArea.h"
+
+#include <QScreen>
 #include <QWidget>
 
 void TFullScreen::enter(QWidget *window)
@@ -23,4 +26,18 @@ void TFullScreen::leave(QWidget *window)
     }
     window->showNormal();
     window->setGeometry(FRestored);
+}
+
+bool TFullScreen::hasArrived(const QWidget *window) const
+{
+    const QScreen *screen = window ? window->screen() : nullptr;
+    if (!screen)
+        return true;
+    if (FActive)
+        return window->isFullScreen() && window->geometry() == screen->geometry();
+    if (window->isFullScreen())
+        return false;
+    if (FWasMaximized)
+        return window->isMaximized() && window->geometry() == WorkAreaOf(screen);
+    return window->geometry() == FRestored;
 }

@@ -12,6 +12,8 @@ public:
     bool isActive() const { return FActive; }
     void enter(QWidget *window);
     void leave(QWidget *window);
+    // True once the window manager has given `window` the geometry of the last enter or leave.
+    bool hasArrived(const QWidget *window) const;
 
 private:
     bool FActive = false;

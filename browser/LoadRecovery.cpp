@@ -30,6 +30,30 @@ QString OfflinePageHtml(int delaySeconds)
     return html;
 }
 
+// The engine's network errors that pass by themselves: the server or the network is not there now. A
+// permanent failure (a TLS handshake refused, a proxy that will not tunnel, an invalid address) keeps the
+// engine's own page, which says what went wrong; retrying would never end.
+bool IsTransient(int errorCode)
+{
+    switch (errorCode) {
+    case -7: // TIMED_OUT
+    case -21: // NETWORK_CHANGED
+    case -100: // CONNECTION_CLOSED
+    case -101: // CONNECTION_RESET
+    case -102: // CONNECTION_REFUSED
+    case -103: // CONNECTION_ABORTED
+    case -104: // CONNECTION_FAILED
+    case -105: // NAME_NOT_RESOLVED
+    case -106: // INTERNET_DISCONNECTED
+    case -109: // ADDRESS_UNREACHABLE
+    case -118: // CONNECTION_TIMED_OUT
+    case -137: // NAME_RESOLUTION_FAILED
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TLoadRecovery::TLoadRecovery(QWebEnginePage *page)
@@ -73,13 +97,16 @@ void TLoadRecovery::LoadingChanged(const QWebEngineLoadingInfo &info)
     }
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
-    // A load given up for another one (a new address, a reload) is no failure of the network.
     constexpr int Aborted = -3;
-    constexpr int TimedOut = -7;
-    const bool unreachable = info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain
-        || info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain || info.errorCode() == TimedOut;
-    if (!unreachable || info.errorCode() == Aborted || info.url() == RetryAddress)
+    if (info.errorCode() == Aborted || info.url() == RetryAddress)
         return;
+    if (!IsTransient(info.errorCode())) {
+        // The engine's page stands; a retry under way ends here.
+        FFailed.clear();
+        FDelayMs = FirstDelayMs;
+        FTimer->stop();
+        return;
+    }
     FFailed = info.url();
     ShowOurPage();
 }

@@ -20,6 +20,8 @@ public:
 
     virtual void Load(const QUrl &address) = 0;
     virtual QUrl Address() const = 0;
+    // The address last asked for: the one shown, or one still loading.
+    virtual QUrl RequestedAddress() const = 0;
     // Refresh: the page again, or, while our page stands for one that could not be reached, that one.
     virtual void ReloadOrRetry() = 0;
     // The zoom of every page this host shows from now on.
@@ -27,6 +29,9 @@ public:
     virtual void SetMuted(bool muted) = 0;
     // The page's element gives the screen back; FullScreenRequested(false) follows.
     virtual void ExitFullScreen() = 0;
+    // The page learns of its last FullScreenRequested (its fullscreenchange event, its handler reading its
+    // new size) only now: the window answers once it has the geometry it goes to.
+    virtual void AcceptFullScreen() = 0;
     // The game page's script, which hides its scroll bars.
     virtual void RunPageScript() = 0;
     // The pages before the one shown are forgotten.
@@ -44,7 +49,8 @@ Q_SIGNALS:
     void LoadFinished(bool ok);
     // The page asks for a window; none of ours is opened for it.
     void NewWindowRequested(const QUrl &address);
-    // An element of the page takes the whole screen, or gives it back; the host has agreed.
+    // An element of the page takes the whole screen, or gives it back; AcceptFullScreen answers it. An
+    // earlier request still unanswered is accepted first.
     void FullScreenRequested(bool on);
     // The page's window.close().
     void CloseRequested();

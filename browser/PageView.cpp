@@ -17,6 +17,13 @@ TPageView::TPageView(QWidget *parent)
 {
 }
 
+// A page whose dialog is open (its window closing under it) goes once the dialog has returned.
+TPageView::~TPageView()
+{
+    if (FPage)
+        FPage->outliveView();
+}
+
 void TPageView::setWebPage(TWebPage *page)
 {
     FPage = page;

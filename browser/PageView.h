@@ -16,6 +16,7 @@ public:
     static constexpr int ZoomStep = 10;
 
     explicit TPageView(QWidget *parent = nullptr);
+    ~TPageView() override;
 
     // Takes the page (owned by this view) and what goes with its role.
     void setWebPage(TWebPage *page);

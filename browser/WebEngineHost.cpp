@@ -67,8 +67,10 @@ TWebEngineHost::TWebEngineHost(Role role, QWidget *parent)
             [this](QWebEngineNewWindowRequest &request) { Q_EMIT NewWindowRequested(request.requestedUrl()); });
     if (game) {
         connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
-            request.accept();
-            Q_EMIT FullScreenRequested(request.toggleOn());
+            AcceptFullScreen();
+            const bool on = request.toggleOn();
+            FFullScreenRequest = std::move(request);
+            Q_EMIT FullScreenRequested(on);
         });
     }
     connect(page, &QWebEnginePage::windowCloseRequested, this, &TPageHost::CloseRequested);
@@ -103,6 +105,11 @@ QUrl TWebEngineHost::Address() const
     return FView->url();
 }
 
+QUrl TWebEngineHost::RequestedAddress() const
+{
+    return FView->page()->requestedUrl();
+}
+
 void TWebEngineHost::ReloadOrRetry()
 {
     FView->webPage()->reloadOrRetry();
@@ -111,7 +118,8 @@ void TWebEngineHost::ReloadOrRetry()
 void TWebEngineHost::SetZoomFactor(qreal factor)
 {
     FZoomFactor = factor;
-    FView->page()->setZoomFactor(factor);
+    if (!qFuzzyCompare(FView->page()->zoomFactor(), factor))
+        FView->page()->setZoomFactor(factor);
 }
 
 void TWebEngineHost::SetMuted(bool muted)
@@ -122,6 +130,15 @@ void TWebEngineHost::SetMuted(bool muted)
 void TWebEngineHost::ExitFullScreen()
 {
     FView->page()->triggerAction(QWebEnginePage::ExitFullScreen);
+}
+
+void TWebEngineHost::AcceptFullScreen()
+{
+    if (!FFullScreenRequest)
+        return;
+    QWebEngineFullScreenRequest request = std::move(*FFullScreenRequest);
+    FFullScreenRequest.reset();
+    request.accept();
 }
 
 void TWebEngineHost::RunPageScript()

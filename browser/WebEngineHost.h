@@ -2,6 +2,9 @@
 
 #include "PageHost.h"
 
+#include <QWebEngineFullScreenRequest>
+#include <optional>
+
 class TPageView;
 
 // The page host on Qt WebEngine: one of our pages in a view of ours, its engine signals passed on in the
@@ -16,10 +19,12 @@ public:
 
     void Load(const QUrl &address) override;
     QUrl Address() const override;
+    QUrl RequestedAddress() const override;
     void ReloadOrRetry() override;
     void SetZoomFactor(qreal factor) override;
     void SetMuted(bool muted) override;
     void ExitFullScreen() override;
+    void AcceptFullScreen() override;
     void RunPageScript() override;
     void ClearHistory() override;
 
@@ -29,4 +34,5 @@ protected:
 private:
     TPageView *FView;
     qreal FZoomFactor = 0; // 0: the view keeps its own
+    std::optional<QWebEngineFullScreenRequest> FFullScreenRequest; // not answered yet
 };

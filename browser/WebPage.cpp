@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QAuthenticator>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -23,8 +24,7 @@ TWebPage::TWebPage(Role role, QWebEngineProfile *profile, QObject *parent)
     // The game's music starts with the game; the launcher page plays sound only after a click.
     settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, role == Role::Launcher);
     settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, role == Role::Game);
-    // Pages may copy to the clipboard (a server address, an invitation code) but never read it.
-    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    // Pages write the clipboard only from a click (a copy button), as in a browser, and never read it.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
 
     FRecovery = new TLoadRecovery(this);
@@ -90,14 +90,42 @@ void TWebPage::RenderProcessGone(RenderProcessTerminationStatus status)
 // Cancel leaves the authenticator empty: the engine then shows the page's own answer (its 401 body).
 void TWebPage::SignIn(const QUrl &requestUrl, QAuthenticator *authenticator, const QString &host)
 {
-    TSignInDialog dialog(authenticator->realm(), host.isEmpty() ? requestUrl.host() : host, OwnerWindow());
-    dialog.setWindowTitle(Caption());
-    if (dialog.exec() != QDialog::Accepted) {
+    QPointer<TSignInDialog> dialog
+        = new TSignInDialog(authenticator->realm(), host.isEmpty() ? requestUrl.host() : host, OwnerWindow());
+    dialog->setWindowTitle(Caption());
+    if (RunDialog(dialog)) {
+        authenticator->setUser(dialog->user());
+        authenticator->setPassword(dialog->password());
+    } else {
         *authenticator = QAuthenticator();
-        return;
     }
-    authenticator->setUser(dialog.user());
-    authenticator->setPassword(dialog.password());
+    delete dialog;
+}
+
+// Window-modal over the page's window: the launcher page's dialog never stops the game, even while the
+// launcher is hidden. False when cancelled, or when the window went away meanwhile and took the dialog;
+// the page itself stays until here (outliveView), as the engine's call is still on the stack.
+bool TWebPage::RunDialog(QDialog *dialog)
+{
+    const QPointer<QDialog> guard(dialog);
+    const QPointer<TWebPage> self(this);
+    dialog->setWindowModality(Qt::WindowModal);
+    ++FOpenDialogs;
+    const int result = dialog->exec();
+    if (!self)
+        return false;
+    if (--FOpenDialogs == 0 && FViewGone)
+        deleteLater();
+    return guard && result == QDialog::Accepted;
+}
+
+bool TWebPage::outliveView()
+{
+    if (FOpenDialogs == 0)
+        return false;
+    FViewGone = true;
+    setParent(nullptr);
+    return true;
 }
 
 QWidget *TWebPage::OwnerWindow() const
@@ -113,29 +141,49 @@ QString TWebPage::Caption() const
     return owner && !owner->windowTitle().isEmpty() ? owner->windowTitle() : QApplication::applicationName();
 }
 
+// The page's text is shown as it is, never as markup: a link in it would open through the desktop.
+static QMessageBox *PageMessageBox(QMessageBox::Icon icon, const QString &caption, const QString &msg,
+                                   QMessageBox::StandardButtons buttons, QWidget *owner)
+{
+    auto *box = new QMessageBox(icon, caption, QString(), buttons, owner);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(msg);
+    return box;
+}
+
 void TWebPage::javaScriptAlert(const QUrl &, const QString &msg)
 {
-    QMessageBox box(QMessageBox::Information, Caption(), msg, QMessageBox::Ok, OwnerWindow());
-    box.setObjectName(QStringLiteral("PageAlert"));
-    box.exec();
+    QPointer<QMessageBox> box
+        = PageMessageBox(QMessageBox::Information, Caption(), msg, QMessageBox::Ok, OwnerWindow());
+    box->setObjectName(QStringLiteral("PageAlert"));
+    RunDialog(box);
+    delete box;
 }
 
 bool TWebPage::javaScriptConfirm(const QUrl &, const QString &msg)
 {
-    QMessageBox box(QMessageBox::Question, Caption(), msg, QMessageBox::Ok | QMessageBox::Cancel, OwnerWindow());
-    box.setObjectName(QStringLiteral("PageConfirm"));
-    return box.exec() == QMessageBox::Ok;
+    QPointer<QMessageBox> box
+        = PageMessageBox(QMessageBox::Question, Caption(), msg, QMessageBox::Ok | QMessageBox::Cancel, OwnerWindow());
+    box->setObjectName(QStringLiteral("PageConfirm"));
+    // A message box ends with the button's code, not Accepted.
+    RunDialog(box);
+    const bool ok = box && box->clickedButton() == box->button(QMessageBox::Ok);
+    delete box;
+    return ok;
 }
 
 bool TWebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &defaultValue, QString *result)
 {
-    QInputDialog dialog(OwnerWindow());
-    dialog.setObjectName(QStringLiteral("PagePrompt"));
-    dialog.setWindowTitle(Caption());
-    dialog.setLabelText(msg);
-    dialog.setTextValue(defaultValue);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    *result = dialog.textValue();
-    return true;
+    QPointer<QInputDialog> dialog = new QInputDialog(OwnerWindow());
+    dialog->setObjectName(QStringLiteral("PagePrompt"));
+    dialog->setWindowTitle(Caption());
+    dialog->setLabelText(msg);
+    if (auto *label = dialog->findChild<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    dialog->setTextValue(defaultValue);
+    const bool ok = RunDialog(dialog);
+    if (ok)
+        *result = dialog->textValue();
+    delete dialog;
+    return ok;
 }

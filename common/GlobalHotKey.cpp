@@ -8,8 +8,16 @@ GlobalHotKey *GlobalHotKey::create(QObject *parent)
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #ifdef ZORVEK_HAVE_PORTAL
     if (wayland) {
-        if (GlobalHotKey *hotKey = CreatePortalGlobalHotKey(parent))
-            return hotKey;
+        switch (PortalGlobalShortcutsAnswer()) {
+        case PortalGlobalShortcuts::Pending:
+            return CreatePendingGlobalHotKey(parent);
+        case PortalGlobalShortcuts::Available:
+            if (GlobalHotKey *hotKey = CreatePortalGlobalHotKey(parent))
+                return hotKey;
+            break;
+        case PortalGlobalShortcuts::Missing:
+            break;
+        }
     }
 #endif
 #ifdef ZORVEK_HAVE_X11

@@ -41,6 +41,9 @@ Q_SIGNALS:
     void activated();
     // A registration that registerKey() accepted was refused afterwards; nothing is registered now.
     void refused();
+    // A registration in force was lost (the portal went away, or after a layout change another client
+    // holds the key); nothing is registered now.
+    void lost();
 
 protected:
     using QObject::QObject;

@@ -12,6 +12,7 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -74,8 +75,11 @@ public:
         // the old session.
         auto *watcher = new QDBusServiceWatcher(Service, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
         connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+            const bool registered = isRegistered();
             m_session.clear();
             unregisterKey();
+            if (registered)
+                Q_EMIT lost();
         });
     }
 
@@ -260,7 +264,53 @@ private:
     uint m_requests = 0;
 };
 
+// Whether the session's desktop portal has global shortcuts: asked once per process, without waiting
+// for the answer, since the portal starts on demand and may take seconds to answer, or never do.
+class PortalProbe : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PortalProbe(QObject *parent)
+        : QObject(parent)
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            m_answer = PortalGlobalShortcuts::Missing;
+            return;
+        }
+        // A frontend without global shortcuts, or whose desktop has none, does not have the interface's
+        // version.
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            Service, DesktopPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get.setArguments({ShortcutsInterface, QStringLiteral("version")});
+        auto *call = new QDBusPendingCallWatcher(bus.asyncCall(get, 10000), this);
+        connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *reply) {
+            reply->deleteLater();
+            m_answer = reply->isError() ? PortalGlobalShortcuts::Missing : PortalGlobalShortcuts::Available;
+            Q_EMIT answered();
+        });
+    }
+
+    PortalGlobalShortcuts answer() const { return m_answer; }
+
+Q_SIGNALS:
+    void answered();
+
+private:
+    PortalGlobalShortcuts m_answer = PortalGlobalShortcuts::Pending;
+};
+
 } // namespace
+
+PortalGlobalShortcuts PortalGlobalShortcutsAnswer(QObject *receiver, const std::function<void()> &whenAnswered)
+{
+    static QPointer<PortalProbe> probe;
+    if (!probe)
+        probe = new PortalProbe(QCoreApplication::instance());
+    if (probe->answer() == PortalGlobalShortcuts::Pending && receiver)
+        QObject::connect(probe, &PortalProbe::answered, receiver, whenAnswered, Qt::SingleShotConnection);
+    return probe->answer();
+}
 
 GlobalHotKey *CreatePortalGlobalHotKey(QObject *parent)
 {
@@ -269,14 +319,6 @@ GlobalHotKey *CreatePortalGlobalHotKey(QObject *parent)
         return nullptr;
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<PortalShortcuts>();
-    // The portal starts on demand; a frontend without global shortcuts, or whose desktop has none, does
-    // not have the interface's version.
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        Service, DesktopPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get.setArguments({ShortcutsInterface, QStringLiteral("version")});
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 10000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return nullptr;
     return new PortalGlobalHotKey(parent);
 }
 

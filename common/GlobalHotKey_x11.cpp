@@ -311,6 +311,8 @@ private:
                 if (m_registered) {
                     ungrabAll();
                     m_registered = grabAll();
+                    if (!m_registered)
+                        Q_EMIT lost();
                 }
             },
             Qt::QueuedConnection);

@@ -2,25 +2,22 @@
 
 #include "Exceptions.h"
 #include "LaunchProfile.h"
+#include "SettingsFile.h"
 #include "WorkArea.h"
 
 #include <QCursor>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLockFile>
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
-#include <cstdio>
 #include <memory>
 
 static const LaunchProfile Profile;
@@ -123,18 +120,15 @@ bool IsWebAddress(const QString &address)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+#ifdef Q_OS_WIN
+static std::unique_ptr<QSettings> OpenKey(const QString &keyPath)
+{
+    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\") + keyPath, QSettings::NativeFormat);
+}
+#endif
+
 // "Software\A\B\C\" → <config>/A/B/C.conf, the leading "Software" dropped, as QSettings does for an
 // organisation/application pair. On Windows the same key is the native registry's.
-static std::unique_ptr<QSettings> OpenKey(const QString &keyPath, const QString &configRoot)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(configRoot);
-    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\") + keyPath, QSettings::NativeFormat);
-#else
-    return std::make_unique<QSettings>(RegistryKeyFile(keyPath, configRoot), QSettings::IniFormat);
-#endif
-}
-
 QString RegistryKeyFile(const QString &keyPath, const QString &configRoot)
 {
     QStringList parts
@@ -154,13 +148,13 @@ QString RegistryKeyFile(const QString &keyPath, const QString &configRoot)
 
 QString ReadRegString(const QString &keyPath, const QString &valueName, const QString &configRoot)
 {
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    Q_UNUSED(configRoot);
+    const QVariant value = OpenKey(keyPath)->value(valueName);
+#else
     // Reading never creates anything: a missing file is a missing key.
-    if (!QFileInfo::exists(RegistryKeyFile(keyPath, configRoot)))
-        return QString();
+    const QVariant value = SettingsFile(RegistryKeyFile(keyPath, configRoot)).value(valueName);
 #endif
-    const auto settings = OpenKey(keyPath, configRoot);
-    const QVariant value = settings->value(valueName);
     if (!value.isValid())
         return QString();
     if (value.typeId() != QMetaType::QString)
@@ -170,75 +164,20 @@ QString ReadRegString(const QString &keyPath, const QString &valueName, const QS
     return nul < 0 ? text : text.left(nul);
 }
 
-#ifndef Q_OS_WIN
-// A save on Linux: the file is copied beside itself, the copy checked and changed, given a modification
-// time later than the file it replaces, and renamed over it. Saves take turns under a lock of their own.
-//
-// QSettings finds most faults of a file only while it parses the file's keys, and reports them only to the
-// object that parsed them first in the process: the private copy is parsed afresh, every key. The copy
-// lies in the folder the save writes to anyway, so that a full or read-only temporary folder does not
-// matter.
-//
-// QSettings in every process tells a changed file by its size and modification time (milliseconds); a
-// save of the same size within one tick of the file system's clock would look unchanged to them, and they
-// would go on reading the value it replaced. The copy gets its time before anyone can see it.
-static void SaveThroughCopy(const QFileInfo &file, const QString &valueName, const QString &value)
-{
-    const QString path = file.absoluteFilePath();
-    const QString failed = QStringLiteral("Failed to set data for '%1'").arg(valueName);
-    QLockFile turn(path + QStringLiteral(".turn"));
-    turn.tryLock(5000); // a save that cannot wait goes ahead; only the time order is at stake
-
-    QTemporaryFile copy(path + QStringLiteral(".save-XXXXXX"));
-    if (!copy.open())
-        throw ERegistryException(failed);
-    QDateTime replaced;
-    if (file.exists()) {
-        QFile source(path);
-        if (!source.open(QIODevice::ReadOnly))
-            throw ERegistryException(failed);
-        const QByteArray content = source.readAll();
-        if (copy.write(content) != content.size() || !copy.flush())
-            throw ERegistryException(failed);
-        copy.setPermissions(source.permissions());
-        replaced = QFileInfo(path).lastModified();
-    }
-    copy.close();
-    {
-        QSettings settings(copy.fileName(), QSettings::IniFormat);
-        settings.allKeys();
-        // A file we cannot parse is kept as it is rather than rewritten from what little was read of it.
-        if (settings.status() != QSettings::NoError)
-            throw ERegistryException(failed);
-        settings.setValue(valueName, value);
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            throw ERegistryException(failed);
-    }
-    if (replaced.isValid() && QFileInfo(copy.fileName()).lastModified() <= replaced) {
-        QFile saved(copy.fileName());
-        if (!saved.open(QIODevice::ReadOnly)
-            || !saved.setFileTime(replaced.addMSecs(1), QFileDevice::FileModificationTime))
-            throw ERegistryException(failed);
-    }
-    if (::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        throw ERegistryException(failed);
-    copy.setAutoRemove(false); // it is the file now
-}
-#endif
-
 void WriteRegString(const QString &keyPath, const QString &valueName, const QString &value, const QString &configRoot)
 {
-#ifndef Q_OS_WIN
-    const QFileInfo file(RegistryKeyFile(keyPath, configRoot));
-    if (!QDir().mkpath(file.absolutePath()) || !QFileInfo(file.absolutePath()).isDir())
-        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(keyPath));
-    SaveThroughCopy(file, valueName, value);
-#else
-    const auto settings = OpenKey(keyPath, configRoot);
+#ifdef Q_OS_WIN
+    Q_UNUSED(configRoot);
+    const auto settings = OpenKey(keyPath);
     settings->setValue(valueName, value);
     settings->sync();
     if (settings->status() != QSettings::NoError)
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(valueName));
+#else
+    const QFileInfo file(RegistryKeyFile(keyPath, configRoot));
+    if (!QDir().mkpath(file.absolutePath()) || !QFileInfo(file.absolutePath()).isDir())
+        throw ERegistryException(QStringLiteral("Failed to create key %1").arg(keyPath));
+    if (!SettingsFile(file.absoluteFilePath()).setValue(valueName, value))
         throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(valueName));
 #endif
 }

@@ -18,6 +18,10 @@ void TrayWatch::setAvailable(bool available)
 
 TrayWatch *TrayWatch::create(QObject *parent)
 {
+#ifdef ZORVEK_HAVE_DBUS
+    if (TrayWatch *watch = CreateStatusNotifierTrayWatch(parent))
+        return watch;
+#endif
 #ifdef ZORVEK_HAVE_X11
     if (TrayWatch *watch = CreateX11TrayWatch(parent))
         return watch;

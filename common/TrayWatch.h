@@ -27,5 +27,8 @@ private:
     bool m_available = false;
 };
 
-// The X11 implementation; null without an X connection. Elsewhere the availability found at start stays.
+// The X11 implementation (the XEmbed tray); null without an X connection. Elsewhere the availability found
+// at start stays.
 TrayWatch *CreateX11TrayWatch(QObject *parent);
+// The StatusNotifier host's, where Qt shows its icon there; null where it does not.
+TrayWatch *CreateStatusNotifierTrayWatch(QObject *parent);

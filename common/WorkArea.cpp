@@ -55,19 +55,26 @@ QRect WorkAreaOf(const QScreen *screen)
         return QRect();
     if (QGuiApplication::screens().size() < 2)
         return screen->availableGeometry();
-    const QList<PanelStrut> struts = DesktopStruts();
-    if (struts.isEmpty())
-        return screen->geometry();
     // Qt keeps a screen's top left in device pixels and scales its size.
     const QRect logical = screen->geometry();
     const qreal ratio = screen->devicePixelRatio();
     const QRect device(logical.topLeft(), (QSizeF(logical.size()) * ratio).toSize());
-    QRect desktop;
-    for (const QScreen *each : QGuiApplication::screens()) {
-        const QRect g = each->geometry();
-        desktop |= QRect(g.topLeft(), (QSizeF(g.size()) * each->devicePixelRatio()).toSize());
+    const QList<PanelStrut> struts = DesktopStruts();
+    QRect area;
+    if (struts.isEmpty()) {
+        // A desktop whose bar declares no strut (GNOME's top bar) has only the window manager's one work
+        // area, which Qt ignores where there are several monitors.
+        area = DesktopWorkArea() & device;
+        if (area.isEmpty())
+            return screen->availableGeometry();
+    } else {
+        QRect desktop;
+        for (const QScreen *each : QGuiApplication::screens()) {
+            const QRect g = each->geometry();
+            desktop |= QRect(g.topLeft(), (QSizeF(g.size()) * each->devicePixelRatio()).toSize());
+        }
+        area = WorkAreaWithin(device, struts, QSize(desktop.right() + 1, desktop.bottom() + 1));
     }
-    const QRect area = WorkAreaWithin(device, struts, QSize(desktop.right() + 1, desktop.bottom() + 1));
     const QPointF offset = QPointF(area.topLeft() - device.topLeft()) / ratio;
     return QRect(logical.topLeft() + offset.toPoint(), (QSizeF(area.size()) / ratio).toSize());
 }

@@ -24,3 +24,7 @@ QRect WorkAreaWithin(const QRect &screen, const QList<PanelStrut> &struts, const
 
 // The panels' struts on the running desktop; empty where the platform has none to read.
 QList<PanelStrut> DesktopStruts();
+
+// The window manager's one work area for the whole desktop (_NET_WORKAREA), in device pixels; empty
+// where there is none.
+QRect DesktopWorkArea();

@@ -4,3 +4,8 @@ QList<PanelStrut> DesktopStruts()
 {
     return {};
 }
+
+QRect DesktopWorkArea()
+{
+    return {};
+}

@@ -1,6 +1,9 @@
 #include "WorkArea.h"
 #include "X11Connection.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QPointer>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -24,15 +27,9 @@ std::vector<uint32_t> Cardinals(xcb_connection_t *connection, xcb_window_t windo
     return values;
 }
 
-} // namespace
-
-QList<PanelStrut> DesktopStruts()
+QList<PanelStrut> ReadStruts(xcb_connection_t *connection, xcb_window_t root)
 {
     QList<PanelStrut> struts;
-    xcb_connection_t *connection = QtXcbConnection();
-    if (!connection)
-        return struts;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t partial = InternAtom(connection, "_NET_WM_STRUT_PARTIAL", true);
     const xcb_atom_t whole = InternAtom(connection, "_NET_WM_STRUT", true);
     // The window manager lists the windows it manages, panels among them.
@@ -58,4 +55,85 @@ QList<PanelStrut> DesktopStruts()
         add(PanelStrut::Bottom, s[3], s[10], s[11]);
     }
     return struts;
+}
+
+// The struts as last read, read again once the window manager changes its client list (a panel comes or
+// goes) or its work area (a panel changes its strut): a window being resized asks at every step.
+class StrutCache : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    StrutCache(xcb_connection_t *connection, QObject *parent)
+        : QObject(parent)
+        , m_connection(connection)
+        , m_root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root)
+        , m_clientList(InternAtom(connection, "_NET_CLIENT_LIST"))
+        , m_workArea(InternAtom(connection, "_NET_WORKAREA"))
+    {
+        // Keeps every event Qt asked for on the root window.
+        auto *attributes
+            = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, m_root), nullptr);
+        const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        std::free(attributes);
+        xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~StrutCache() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    QList<PanelStrut> struts()
+    {
+        if (!m_valid) {
+            m_struts = ReadStruts(m_connection, m_root);
+            m_valid = true;
+        }
+        return m_struts;
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
+            if (change->window == m_root && (change->atom == m_clientList || change->atom == m_workArea))
+                m_valid = false;
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root;
+    xcb_atom_t m_clientList;
+    xcb_atom_t m_workArea;
+    QList<PanelStrut> m_struts;
+    bool m_valid = false;
+};
+
+} // namespace
+
+QList<PanelStrut> DesktopStruts()
+{
+    xcb_connection_t *connection = QtXcbConnection();
+    if (!connection)
+        return {};
+    static QPointer<StrutCache> cache;
+    if (!cache)
+        cache = new StrutCache(connection, QCoreApplication::instance());
+    return cache->struts();
+}
+
+QRect DesktopWorkArea()
+{
+    xcb_connection_t *connection = QtXcbConnection();
+    if (!connection)
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::vector<uint32_t> area
+        = Cardinals(connection, root, InternAtom(connection, "_NET_WORKAREA", true), XCB_ATOM_CARDINAL, 4);
+    if (area.size() < 4)
+        return {};
+    return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
 }

@@ -171,7 +171,11 @@ void TFramelessFrame::EndDrag()
 
 void TFramelessFrame::FitMinimumToWorkArea()
 {
-    const QScreen *screen = FWindow->screen();
+    FitMinimumToWorkArea(FWindow->screen());
+}
+
+void TFramelessFrame::FitMinimumToWorkArea(const QScreen *screen)
+{
     if (!screen)
         return;
     const QSize area = WorkAreaOf(screen).size();

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 
+class QScreen;
 class QWidget;
 
 // The frame a frameless window draws none of: edge zones with their cursors, sizing by the edges and
@@ -39,6 +40,7 @@ public:
 
     // A small screen at a large scale (1280 x 800 at 1.5 leaves about 853 x 513) has less room than the
     // minimum: the minimum shrinks to the work area, so that the window still maximises onto it whole.
+    void FitMinimumToWorkArea(const QScreen *screen);
     void FitMinimumToWorkArea();
     // The window manager reports a new state before the size that goes with it: the fit to the work area
     // waits for the size (fitted earlier, a window on its way to maximised would be pushed to the work

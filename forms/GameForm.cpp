@@ -14,6 +14,7 @@
 #include "SetupForm.h"
 #include "ShortCut.h"
 #include "Trace.h"
+#include "WorkArea.h"
 #include "startForm.h"
 
 #include <QApplication>
@@ -107,10 +108,18 @@ void TgameWin::Open()
     // On the screen the launcher was on, where it is then maximised.
     const QScreen *screen = startWin ? startWin->screen() : ScreenWithPointer();
     QRect place(QPoint(), DesignedSize);
-    if (screen)
+    if (screen) {
+        // Restored, the window keeps its title bar's buttons on a work area smaller than the design (none
+        // read yet: as designed).
+        const QRect area = WorkAreaOf(screen);
+        if (!area.isEmpty())
+            place.setSize(DesignedSize.boundedTo(area.size()));
         place.moveCenter(screen->geometry().center());
+        if (!area.isEmpty() && !area.contains(place))
+            place.moveCenter(area.center());
+    }
+    FFrame->FitMinimumToWorkArea(screen);
     setGeometry(place);
-    FitMinimumToWorkArea();
 
     show();
     ActivateAndMaximize(this);
@@ -314,6 +323,9 @@ void TgameWin::CreateKeys()
     FLeaveFullScreen = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     FLeaveFullScreen->setEnabled(false);
     connect(FLeaveFullScreen, &QShortcut::activated, this, &TgameWin::ToggleFullScreen);
+    FFullScreenWait.setSingleShot(true);
+    FFullScreenWait.setInterval(3000);
+    connect(&FFullScreenWait, &QTimer::timeout, this, [this] { AnswerFullScreenRequest(false); });
 }
 
 void TgameWin::ToggleFullScreen()
@@ -332,6 +344,8 @@ void TgameWin::ToggleFullScreen()
     ArrangeControls();
 }
 
+// The page learns of its full screen (its fullscreenchange event) when the request is accepted: accepted
+// once the window has the geometry it goes to, the page's handler reads its new size, not the old one.
 void TgameWin::GameWebFullScreen(bool on)
 {
     FPageFullScreen = on;
@@ -342,6 +356,19 @@ void TgameWin::GameWebFullScreen(bool on)
     FLeaveFullScreen->setEnabled(FFullScreen.isActive());
     UpdateMaxRestore();
     ArrangeControls();
+    FFullScreenRequested = true;
+    // A window manager that never gives the exact geometry does not keep the page waiting.
+    FFullScreenWait.start();
+    AnswerFullScreenRequest(true);
+}
+
+void TgameWin::AnswerFullScreenRequest(bool arrivedOnly)
+{
+    if (!FFullScreenRequested || (arrivedOnly && !FFullScreen.hasArrived(this)))
+        return;
+    FFullScreenWait.stop();
+    FFullScreenRequested = false;
+    GameWeb->AcceptFullScreen();
 }
 
 // Hidden by the boss key, the Hide button or the tray icon, the game is silent; a minimised one plays on.
@@ -387,6 +414,7 @@ bool TgameWin::RegisterBossKey(const QString &shortCutText)
         connect(FHotKey, &GlobalHotKey::activated, this,
                 [this] { ToggleWithTrayIcon(this, FHotKey->deliversFromOtherApplications()); });
         connect(FHotKey, &GlobalHotKey::refused, this, &TgameWin::BossKeyRefused);
+        connect(FHotKey, &GlobalHotKey::lost, this, &TgameWin::BossKeyLost);
     }
     FHotKeyAtom = FHotKey->identifier();
     return FHotKey->registerKey(value & ~scModifiers, GlobalHotKey::modifiersOf(value));
@@ -399,6 +427,24 @@ void TgameWin::UnregisterBossKey()
     if (FHotKey)
         FHotKey->unregisterKey();
     FHotKeyAtom = 0;
+}
+
+// A game the key hid, tray icon and all, has no way back once the key is gone: the tray icon returns, or
+// where there is no tray the game comes back minimised, as after a lost tray.
+void TgameWin::BossKeyLost()
+{
+    FHotKeyAtom = 0;
+    QSystemTrayIcon *icon = startWin ? startWin->TrayIcon1 : nullptr;
+    if (isVisible())
+        return;
+    if (icon && startWin->TrayAvailable()) {
+        icon->setVisible(true);
+        return;
+    }
+    // Window managers map a withdrawn window as normal whatever state it asks for: shown first, then
+    // minimised.
+    show();
+    QTimer::singleShot(0, this, [this] { showMinimized(); });
 }
 
 void ToggleWithTrayIcon(QWidget *window, bool withTrayIcon)
@@ -420,6 +466,12 @@ void ToggleWithTrayIcon(QWidget *window, bool withTrayIcon)
 void TgameWin::Navigate(const QString &address)
 {
     GameWeb->Load(QUrl(address));
+}
+
+bool TgameWin::Shows(const QString &address) const
+{
+    const QUrl url(address);
+    return url == GameWeb->Address() || url == GameWeb->RequestedAddress();
 }
 
 void TgameWin::BringToFront()
@@ -481,14 +533,9 @@ void TgameWin::UpdateMaxRestore()
     ButtonRestore->setVisible(maximised);
 }
 
-void TgameWin::FitMinimumToWorkArea()
-{
-    FFrame->FitMinimumToWorkArea();
-}
-
 void TgameWin::FormResize()
 {
-    FitMinimumToWorkArea();
+    FFrame->FitMinimumToWorkArea();
     if (!FFullScreen.isActive())
         FFrame->FitToWorkAreaOnce();
     UpdateMaxRestore();
@@ -500,6 +547,13 @@ void TgameWin::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     FormResize();
+    AnswerFullScreenRequest(true);
+}
+
+void TgameWin::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    AnswerFullScreenRequest(true);
 }
 
 // The window manager reports a new state before the size that goes with it: the layout follows the
@@ -513,6 +567,7 @@ void TgameWin::changeEvent(QEvent *event)
     UpdateMaxRestore();
     ArrangeControls();
     update();
+    AnswerFullScreenRequest(true);
 }
 
 // Edge zones
@@ -648,6 +703,9 @@ void TgameWin::ButtonBossClick()
     }
     if (!setupWin)
         return;
+    // Opened on the game's monitor, wherever the program started.
+    if (!setupWin->isVisible())
+        CentreOnWorkArea(setupWin, screen());
     setupWin->show();
     setupWin->raise();
     setupWin->activateWindow();
@@ -696,6 +754,10 @@ bool TgameWin::FormCloseQuery()
 void TgameWin::FormClose()
 {
     UnregisterBossKey();
+    // Closed while the boss key had it hidden (the question was open, the page closed itself): the
+    // launcher comes back with its tray icon.
+    if (startWin && startWin->TrayIcon1)
+        startWin->TrayIcon1->setVisible(true);
     if (FFloatingPointHeld) {
         FFloatingPointHeld = false;
         ReleaseFloatingPointMask();
@@ -743,7 +805,10 @@ void OpenGameWindow(const QString &address)
     // goes to the open window. A second window would share the boss key's grab and, closed, bring the
     // launcher back over a running game.
     if (gameWin && !gameWin->IsClosing()) {
-        gameWin->Navigate(address);
+        // The same address again (a double click on a start link whose one-time token the first use spent)
+        // only brings the window forward.
+        if (!gameWin->Shows(address))
+            gameWin->Navigate(address);
         gameWin->BringToFront();
     } else {
         gameWin = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 class ExImage;
@@ -47,6 +48,8 @@ public:
     ~TgameWin() override;
 
     void Navigate(const QString &address);
+    // True when the page shows `address` or is loading it.
+    bool Shows(const QString &address) const;
     // Shows the window (also when hidden or minimised) in front.
     void BringToFront();
     // True from the accepted close until the window is gone.
@@ -74,6 +77,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -91,7 +95,6 @@ private:
     void CreatePage();
 
     void FormCreate();
-    void FitMinimumToWorkArea();
     void FormResize();
     void UpdateMaxRestore();
     void ArrangeControls();
@@ -116,8 +119,10 @@ private:
     void btn2Click();
     void btn3Click();
 
+    void BossKeyLost();
     void CreateKeys();
     void GameWebFullScreen(bool on);
+    void AnswerFullScreenRequest(bool arrivedOnly);
     void ShowProgress();
     void GameWebDocumentComplete();
     void GameWebNewWindow3(const QUrl &requested);
@@ -162,6 +167,9 @@ private:
     QShortcut *FLeaveFullScreen = nullptr;
     TFullScreen FFullScreen;
     bool FPageFullScreen = false; // an element of the page has the screen
+    // The page's full-screen request, answered once the window has its new geometry.
+    bool FFullScreenRequested = false;
+    QTimer FFullScreenWait;
     int FLoadPercent = -2; // -2 while no load runs
     int FDownloadPercent = -2; // -2 while no download runs
 };

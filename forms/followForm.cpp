@@ -48,13 +48,9 @@ TfollowWin::TfollowWin(QWidget *launcher)
     : QWidget(launcher)
 {
     setObjectName(QStringLiteral("followWin"));
-    setGeometry(Placed(QRect(0, 0, 1024, 793)));
-    // Only the page panel belongs to the overlay; the rest of the launcher stays the launcher's.
-    setMask(QRegion(Placed(QRect(315, 231, 672, 449))));
-
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(Placed(QRect(315, 231, 672, 449)));
+    Place();
     Panel1->setAutoFillBackground(true);
     Panel1->setPalette(QPalette(Qt::black));
 
@@ -74,24 +70,39 @@ void TfollowWin::FormCreate()
     Panel1->hide();
 }
 
+static qreal LauncherScale()
+{
+    return startWin ? startWin->DesignScale() : 1.0;
+}
+
+void TfollowWin::Place()
+{
+    setGeometry(Placed(QRect(0, 0, 1024, 793)));
+    // Only the page panel belongs to the overlay; the rest of the launcher stays the launcher's.
+    const QRect panel = Placed(QRect(315, 231, 672, 449));
+    setMask(QRegion(panel));
+    Panel1->setGeometry(panel);
+    if (!startWeb)
+        return;
+    // Wider and taller than the panel, which clips its edges.
+    startWeb->setGeometry(Placed(QRect(315 - 3, 231 - 2, 677, 478)).translated(-panel.topLeft()));
+    // A launcher laid out smaller shows its page smaller too.
+    startWeb->SetZoomFactor(LauncherScale());
+}
+
 void TfollowWin::CreateBrowser()
 {
     if (startWeb)
         return;
-    // Wider and taller than the panel, which clips its edges.
     startWeb = TPageHost::Create(TPageHost::Role::Launcher, Panel1);
     startWeb->setObjectName(QStringLiteral("startWeb"));
-    const QRect panel = Placed(QRect(315, 231, 672, 449));
-    startWeb->setGeometry(Placed(QRect(315 - 3, 231 - 2, 677, 478)).translated(-panel.topLeft()));
     startWeb->setContextMenuPolicy(Qt::NoContextMenu);
     startWeb->SetNavigationFilter([this](const QUrl &url) {
         bool cancel = false;
         startWebBeforeNavigate2(url.toString(QUrl::FullyEncoded), cancel);
         return !cancel;
     });
-    // A launcher laid out smaller shows its page smaller too.
-    if (startWin && startWin->DesignScale() < 1.0)
-        startWeb->SetZoomFactor(startWin->DesignScale());
+    Place();
     connect(startWeb, &TPageHost::DownloadFinished, parentWidget(), [](const QString &path, bool ok) {
         if (startWin)
             startWin->DownloadFinished(path, ok);
@@ -104,9 +115,16 @@ void TfollowWin::CreateBrowser()
     startWeb->Load(QUrl(Profile.LauncherPageUrl));
 }
 
+// A game start is a web address with the marker: a file: or javascript: address that happens to contain it
+// would open a blank game window.
+static bool IsGameStart(const QString &address)
+{
+    return IsStartPageUrl(address) && IsWebAddress(address);
+}
+
 void TfollowWin::startWebBeforeNavigate2(const QString &address, bool &cancel)
 {
-    if (IsStartPageUrl(address)) {
+    if (IsGameStart(address)) {
         cancel = true;
         HandOver(address);
     }
@@ -116,7 +134,7 @@ void TfollowWin::startWebNewWindow3(const QUrl &requested)
 {
     // Never opened in a browser window of ours.
     const QString address = requested.toString(QUrl::FullyEncoded);
-    if (IsStartPageUrl(address))
+    if (IsGameStart(address))
         HandOver(address);
     else if (IsWebAddress(address))
         ShellOpen(address);

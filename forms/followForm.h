@@ -16,6 +16,8 @@ public:
 
     // Builds the browser and starts loading the launcher page; the web engine starts here.
     void CreateBrowser();
+    // Lays the overlay and the page out anew over the launcher, at its fit.
+    void Place();
 
     QWidget *Panel1 = nullptr;
     TPageHost *startWeb = nullptr;

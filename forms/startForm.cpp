@@ -106,6 +106,7 @@ ExGdiButton *TstartWin::makeButton(const QString &name, const QRect &bounds, con
     button->setObjectName(name);
     button->setText(name); // never seen
     button->setGeometry(Placed(bounds));
+    FDesignedBounds.insert(button, bounds);
     // The buttons draw their pictures stretched to their bounds: the @2x ones give every device pixel.
     const qreal ratio = qGuiApp->devicePixelRatio();
     const QString base = QStringLiteral(":/images/") + picture;
@@ -362,8 +363,24 @@ bool TstartWin::event(QEvent *event)
     return QWidget::event(event);
 }
 
+// Fitted to the work area of the monitor it is on now: smaller on a small one, as designed on a large one.
+bool TstartWin::Refit()
+{
+    const QScreen *now = screen();
+    const qreal scale = now ? DesignScaleFor(WorkAreaOf(now).size()) : FDesignScale;
+    if (qFuzzyCompare(scale, FDesignScale))
+        return false;
+    FDesignScale = scale;
+    for (auto it = FDesignedBounds.cbegin(); it != FDesignedBounds.cend(); ++it)
+        it.key()->setGeometry(Placed(it.value()));
+    if (followWin)
+        followWin->Place();
+    return true;
+}
+
 void TstartWin::ScreenChanged()
 {
+    const bool refitted = Refit();
     // Moved onto a monitor of another scale, the X window keeps its size in device pixels, which there
     // makes another size in logical ones: the launcher takes its own size again, in the new device pixels,
     // and is drawn anew from the pictures for that scale. The size limits go first: Qt leaves a window
@@ -371,7 +388,7 @@ void TstartWin::ScreenChanged()
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setFixedSize(Placed(QRect(QPoint(), DesignSize)).size());
-    if (!qFuzzyCompare(CurrentScale(), FScale)) {
+    if (refitted || !qFuzzyCompare(CurrentScale(), FScale)) {
         Rescale();
         ApplyShape();
     }
@@ -487,5 +504,8 @@ void TstartWin::TrayIcon1Click()
 {
     if (!gameWin)
         return;
-    gameWin->setVisible(!gameWin->isVisible());
+    if (gameWin->isVisible())
+        gameWin->hide();
+    else
+        gameWin->BringToFront();
 }

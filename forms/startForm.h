@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -77,6 +78,7 @@ private:
     void TrayAvailabilityChanged(bool available);
 
     ExGdiButton *makeButton(const QString &name, const QRect &bounds, const QString &picture, bool press);
+    bool Refit();
     qreal CurrentScale() const;
     void Rescale();
     void ScreenChanged();
@@ -90,6 +92,7 @@ private:
     QImage FLayer; // device pixels, allocated once per scale, recomposed in place
     QImage FMaskBits; // 1 where the picture is not fully transparent
     QList<ExGdiButton *> FLayerOrder;
+    QHash<ExGdiButton *, QRect> FDesignedBounds;
     TrayWatch *FTrayWatch = nullptr;
     QPoint FDragOrigin;
     bool FDragPending = false;

@@ -29,6 +29,21 @@ inline QStringList PortalRequests()
     return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// How many requests for exactly this path and query the portal has logged.
+inline qsizetype PortalRequestCount(const QString &pathAndQuery)
+{
+    qsizetype n = 0;
+    for (const QString &line : PortalRequests())
+        n += line.endsWith(QLatin1Char(' ') + pathAndQuery) ? 1 : 0;
+    return n;
+}
+
+// The schemes test page reports each click on one of its controls (its id) to the portal.
+inline QString SchemesClickBeacon(const QString &id)
+{
+    return QStringLiteral("/ztweb/beacon?page=schemes&ev=click&id=") + id;
+}
+
 // "free" or "taken": whether another X client can grab KEYSYM with MODMASK now.
 inline QString ProbeKey(const QString &keysym, int modifiers)
 {

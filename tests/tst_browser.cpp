@@ -1,3 +1,4 @@
+#include "EngineView.h"
 #include "ExImageButton.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
@@ -8,10 +9,13 @@
 #include "ProgramWindows.h"
 #include "SetupForm.h"
 #include "SignInDialog.h"
+#include "WorkArea.h"
 #include "followForm.h"
 #include "startForm.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -128,33 +132,47 @@ private Q_SLOTS:
         openBrowserPage();
     }
 
-    // Saved in full under its name where the user said; nothing but the file is left; a refused or
-    // cancelled download leaves nothing at all.
+    // Saved in full under its name where the user said; nothing but the file is left; a refused,
+    // cancelled or broken-off download leaves nothing at all, not even the engine's own part file. A name
+    // too long for the file system is cut to 255 bytes between characters, keeping its extension.
     void downloads_data()
     {
         QTest::addColumn<QString>("element");
-        QTest::addColumn<QString>("outcome"); // saved, refused, cancelled
-        QTest::newRow("saved") << QStringLiteral("download") << QStringLiteral("saved");
-        QTest::newRow("refused in the dialog") << QStringLiteral("download") << QStringLiteral("refused");
-        QTest::newRow("cancelled while loading") << QStringLiteral("slow") << QStringLiteral("cancelled");
+        QTest::addColumn<QString>("outcome"); // saved, refused, cancelled, interrupted
+        QTest::addColumn<QString>("offered"); // the name the save dialog proposes
+        QTest::addColumn<qint64>("size");
+        const QString report = QStringLiteral("战报 1.txt");
+        QTest::newRow("saved") << QStringLiteral("download") << QStringLiteral("saved") << report << qint64(200000);
+        QTest::newRow("refused in the dialog")
+            << QStringLiteral("download") << QStringLiteral("refused") << report << qint64(0);
+        QTest::newRow("cancelled while loading")
+            << QStringLiteral("slow") << QStringLiteral("cancelled") << QStringLiteral("slow.bin") << qint64(0);
+        QTest::newRow("connection lost while loading")
+            << QStringLiteral("cut") << QStringLiteral("interrupted") << QStringLiteral("cut.bin") << qint64(0);
+        // 120 characters of 3 bytes: 83 of them and the extension make 253 bytes.
+        QTest::newRow("name too long in bytes") << QStringLiteral("long") << QStringLiteral("saved")
+                                                << QString(83, QChar(0x6218)) + QStringLiteral(".txt") << qint64(1000);
     }
 
     void downloads()
     {
         QFETCH(QString, element);
         QFETCH(QString, outcome);
+        QFETCH(QString, offered);
+        QFETCH(qint64, size);
         QDir folder(downloadFolder());
         folder.removeRecursively();
         QDir().mkpath(downloadFolder());
-        const QString target = folder.filePath(QStringLiteral("saved-%1").arg(outcome));
-        QString offered;
+        // The name offered is kept, as a user would.
+        QString shown;
+        QString target;
         answerNext<QFileDialog>([&](QFileDialog *dialog) {
-            offered = dialog->selectedFiles().value(0);
+            shown = dialog->selectedFiles().value(0);
             if (outcome == QLatin1String("refused")) {
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(target);
+            target = shown;
             QMetaObject::invokeMethod(dialog, "accept");
         });
         QPointer<QWebEngineDownloadRequest> request;
@@ -163,27 +181,31 @@ private Q_SLOTS:
                       [&](QWebEngineDownloadRequest *download) { request = download; });
         const auto unwatch = qScopeGuard([&] { disconnect(watch); });
         clickElement(element);
-        QTRY_VERIFY_WITH_TIMEOUT(!offered.isEmpty(), 10000);
-        if (element == QLatin1String("download"))
-            QCOMPARE(offered, folder.filePath(QStringLiteral("战报 1.txt")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+        QCOMPARE(shown, folder.filePath(offered));
+        const auto files = [&] { return folder.entryList(QDir::Files | QDir::Hidden); };
 
         if (outcome == QLatin1String("saved")) {
             // Generous: on a loaded machine the engine may take its time to finish and hand the file over.
             QTRY_VERIFY2_WITH_TIMEOUT(
-                QFileInfo(target).size() == 200000,
-                qPrintable(folder.entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '))
+                QFileInfo(target).size() == size,
+                qPrintable(files().join(QLatin1Char(' '))
                            + QStringLiteral(" state %1").arg(request ? int(request->state()) : -1)),
                 60000);
-            QTRY_COMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList {QFileInfo(target).fileName()});
+            QTRY_COMPARE(files(), QStringList {QFileInfo(target).fileName()});
         } else if (outcome == QLatin1String("cancelled")) {
             QTRY_VERIFY_WITH_TIMEOUT(request && request->receivedBytes() > 0, 10000);
             SaveDesktopPicture(QStringLiteral("download-progress"));
             QVERIFY(!QFileInfo::exists(target)); // never a half file under the final name
             request->cancel();
-            QTRY_COMPARE_WITH_TIMEOUT(folder.entryList(QDir::Files | QDir::Hidden), QStringList(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 10000);
+        } else if (outcome == QLatin1String("interrupted")) {
+            QTRY_VERIFY_WITH_TIMEOUT(request && request->receivedBytes() > 0, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(request->state() == QWebEngineDownloadRequest::DownloadInterrupted, 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 10000);
         } else {
             QTRY_VERIFY(!QApplication::activeModalWidget());
-            QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
+            QCOMPARE(files(), QStringList());
         }
     }
 
@@ -219,14 +241,34 @@ private Q_SLOTS:
     void fullScreen()
     {
         const QRect screen = gameWin->screen()->geometry();
+        // The page's fullscreenchange handler reads the size it has from then on: the last handler's
+        // reading is the page's reading now.
+        const auto readings = [] {
+            return RunPageScriptAndWait(view(), QStringLiteral("fullscreenReadings()")).toString().split(u'|');
+        };
+        const auto handlerReadItsNewSize = [&] {
+            const QStringList all = readings();
+            return all.size() >= 2 && all[all.size() - 2] == all.last();
+        };
         clickElement(QStringLiteral("fullscreen"));
         QTRY_VERIFY_WITH_TIMEOUT(gameWin->isFullScreen() && gameWin->geometry() == screen, 10000);
         QTRY_COMPARE(gameWin->findChild<QWidget *>(QStringLiteral("GameWebFrame"))->geometry(), gameWin->rect());
         QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("true"));
+        QTRY_VERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
         SaveDesktopPicture(QStringLiteral("full-screen"));
         pressKeys(QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isFullScreen() && gameWin->isMaximized(), 10000);
         QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("false"));
+        QTRY_COMPARE(gameWin->geometry(), WorkAreaOf(gameWin->screen()));
+        QTRY_VERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
+        // Left by the page itself.
+        clickElement(QStringLiteral("fullscreen"));
+        QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("true"));
+        QTRY_VERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
+        clickElement(QStringLiteral("exit"));
+        QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("false"));
+        QTRY_COMPARE(gameWin->geometry(), WorkAreaOf(gameWin->screen()));
+        QTRY_VERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
 
         gameWin->showNormal();
         const QRect restored(100, 80, 1000, 760);
@@ -305,20 +347,133 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(late() == before + 1, qPrintable(state(QStringLiteral("lateOpened"))), 15000);
     }
 
-    // The page's alert is the game window's, with its caption.
+    // The page's alert, confirm and prompt are the game window's, with its caption, and block only it. The
+    // page's text is shown as it is: markup is not rendered, so a link in it cannot open anything.
+    void pageDialogs_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("answer"); // what the page gets when the dialog is answered with OK
+        QTest::newRow("alert") << QStringLiteral("alert(m)") << QStringLiteral("undefined");
+        QTest::newRow("confirm") << QStringLiteral("confirm(m)") << QStringLiteral("true");
+        QTest::newRow("prompt") << QStringLiteral("prompt(m, '兑换码')") << QStringLiteral("兑换码");
+    }
+
     void pageDialogs()
     {
+        QFETCH(QString, call);
+        QFETCH(QString, answer);
+        const QString message = QStringLiteral("<a href=\"file:///tmp/gift.desktop\">点击领取礼包</a><br>第二行");
         QString caption;
+        QString shown;
         QWidget *owner = nullptr;
-        answerNext<QMessageBox>([&](QMessageBox *box) {
-            caption = box->windowTitle();
-            owner = box->parentWidget();
-            box->accept();
+        Qt::WindowModality modality = Qt::NonModal;
+        answerNext<QDialog>([&](QDialog *dialog) {
+            caption = dialog->windowTitle();
+            owner = dialog->parentWidget();
+            modality = dialog->windowModality();
+            // What is drawn, as a screen reader reads it: markup shown as markup is read as it is.
+            for (QLabel *label : dialog->findChildren<QLabel *>()) {
+                if (label->text().contains(QStringLiteral("点击领取礼包")))
+                    shown = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+            }
+            SaveDesktopPicture(QStringLiteral("page-dialog"));
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                box->button(QMessageBox::Ok)->click();
+            else
+                dialog->accept();
         });
-        RunPageScriptAndWait(view(), QStringLiteral("setTimeout(() => document.getElementById('alert').click()); 1"));
+        RunPageScriptAndWait(view(),
+                             QStringLiteral("window.answer = null; const m = '%1';"
+                                            "setTimeout(() => { window.answer = String(%2); }); 1")
+                                 .arg(message, call));
         QTRY_VERIFY_WITH_TIMEOUT(!caption.isEmpty(), 10000);
         QCOMPARE(caption, Profile.DisplayName);
         QCOMPARE(owner, static_cast<QWidget *>(gameWin.data()));
+        QCOMPARE(shown, QStringLiteral("<a href=\"file:///tmp/gift.desktop\">点击领取礼包</a><br>第二行"));
+        QCOMPARE(modality, Qt::WindowModal);
+        QTRY_COMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.answer")).toString(), answer);
+    }
+
+    // The launcher page's dialog, while the launcher is hidden behind a running game, leaves the game
+    // window to the player: it takes keys as before.
+    void launcherDialogLeavesGameFree()
+    {
+        QWebEngineView *launcher = EngineViewOf(followWin->startWeb);
+        QVERIFY(!program.launcher->isVisible());
+        QWidget *owner = nullptr;
+        bool gameActive = false;
+        bool zoomed = false;
+        // Asked while the alert is open: its loop runs the program meanwhile. The zoom keys are the game
+        // window's own (the page's process may be the launcher page's, held by its alert).
+        answerNext<QMessageBox>([&](QMessageBox *box) {
+            owner = box->parentWidget();
+            SaveDesktopPicture(QStringLiteral("launcher-alert-over-game"));
+            gameWin->activateWindow();
+            gameActive = QTest::qWaitForWindowActive(gameWin);
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+plus")});
+            zoomed = QTest::qWaitFor([] { return qRound(view()->zoomFactor() * 100) == 110; }, 10000);
+            box->button(QMessageBox::Ok)->click();
+        });
+        RunPageScriptAndWait(launcher,
+                             QStringLiteral("window.shown = false; setTimeout(() => { alert('公告');"
+                                            " window.shown = true; }); 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(RunPageScriptAndWait(launcher, QStringLiteral("window.shown")).toBool(), 20000);
+        QCOMPARE(owner, static_cast<QWidget *>(program.launcher.get()));
+        QVERIFY(gameActive);
+        QVERIFY(zoomed);
+        pressKeys(QStringLiteral("ctrl+0"));
+        QTRY_COMPARE(qRound(view()->zoomFactor() * 100), 100);
+    }
+
+    // The game window closed while its page's dialog is open (the program ending, the close question from
+    // elsewhere): the dialog goes with it and nothing is freed twice; the page goes once the dialog returned.
+    void dialogOwnerGoesAway_data()
+    {
+        QTest::addColumn<QString>("load"); // what makes the page ask
+        QTest::newRow("alert") << QStringLiteral("setTimeout(() => alert('再见')); 1");
+        QTest::newRow("prompt") << QStringLiteral("setTimeout(() => prompt('名字')); 1");
+    }
+
+    void dialogOwnerGoesAway()
+    {
+        QFETCH(QString, load);
+        QPointer<QWebEnginePage> page = view()->page();
+        QPointer<TgameWin> closing = gameWin.data();
+        QPointer<QDialog> asked;
+        answerNext<QDialog>([&](QDialog *dialog) {
+            asked = dialog;
+            closing->deleteLater();
+        });
+        RunPageScriptAndWait(view(), load);
+        QTRY_VERIFY_WITH_TIMEOUT(asked || !closing, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!closing && !asked && !page, 10000);
+        QVERIFY(!QApplication::activeModalWidget());
+        program.launcher->show();
+    }
+
+    // A page writes the clipboard from the player's click (a copy button), never by itself.
+    void clipboardOnlyFromAClick_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("by itself") << false;
+        QTest::newRow("from a click") << true;
+    }
+
+    void clipboardOnlyFromAClick()
+    {
+        QFETCH(bool, click);
+        const QString own = QStringLiteral("玩家自己的文字");
+        QGuiApplication::clipboard()->setText(own);
+        RunPageScriptAndWait(view(), QStringLiteral("window.copied = undefined; 1"));
+        if (click)
+            clickElement(QStringLiteral("copy"));
+        else
+            RunPageScriptAndWait(view(), QStringLiteral("setTimeout(() => { window.copied = copyNow(); }); 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(RunPageScriptAndWait(view(), QStringLiteral("typeof window.copied")).toString()
+                                     == QLatin1String("boolean"),
+                                 10000);
+        QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.copied")).toBool(), click);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), click ? QStringLiteral("邀请码 ZV-2026") : own);
     }
 
     // What a game portal never needs is refused without a question.

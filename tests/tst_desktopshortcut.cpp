@@ -203,40 +203,26 @@ class TestDesktopShortcut : public QObject
     Q_OBJECT
     const LaunchProfile Profile;
 
-    // One start of the installer; as root the permission cases run as the unprivileged user 65534 in a
-    // child process, since root ignores permission bits.
-    static void runInstall(bool unprivileged, const QString &desktop, const QString &programFiles, const QString &exe)
+    // One start of the installer. Root writes whatever the permission bits say: as root the unwritable
+    // cases run in a child whose own mount namespace has the program folder read-only, which refuses root too.
+    static void runInstall(bool unwritable, const QString &desktop, const QString &programFiles, const QString &exe)
     {
-        if (!unprivileged || ::geteuid() != 0) {
+        if (!unwritable || ::geteuid() != 0) {
             InstallDesktopShortcut(desktop, programFiles, exe);
             return;
         }
         QProcess child;
-        child.start(QStringLiteral("setpriv"), asNobody({QStringLiteral("--install"), desktop, programFiles, exe}));
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QStringLiteral("unshare"),
+                    {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                     QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && shift && "
+                                    "exec \"$@\""),
+                     QStringLiteral("sh"), programFiles, QCoreApplication::applicationFilePath(),
+                     QStringLiteral("--install"), desktop, programFiles, exe});
         QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
-    }
-
-    static QStringList asNobody(const QStringList &arguments)
-    {
-        return QStringList {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                            QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath()}
-        + arguments;
-    }
-
-    // Empty when the permission cases can run here, else why not.
-    static QString unprivilegedUnavailable(const QString &writableDir)
-    {
-        if (::geteuid() != 0)
-            return QString();
-        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-            return QStringLiteral("running as root without setpriv: the permission cases need an unprivileged user");
-        QProcess probe;
-        probe.start(QStringLiteral("setpriv"), asNobody({QStringLiteral("--can-write"), writableDir}));
-        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-            return QStringLiteral("the test binary cannot run as uid 65534 or reach its temporary folders "
-                                  "(is the build folder readable by others?)");
-        return QString();
     }
 
     static QImage resourceIcon() { return QImage(QStringLiteral(":/ICON/MAINICON")); }
@@ -320,7 +306,7 @@ private Q_SLOTS:
         const auto open = QFile::Permissions(0x7777);
         const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
             | QFile::ExeOther;
-        // The unprivileged user must reach everything; only the folders under test refuse writing.
+        // Only the folders under test refuse writing.
         QVERIFY(QFile::setPermissions(root, readOnly | QFile::WriteOwner));
         QVERIFY(QDir(root).mkdir(QStringLiteral("bin")) && QDir(root).mkdir(QStringLiteral("pf"))
                 && QDir(root).mkdir(QStringLiteral("data")));
@@ -354,11 +340,6 @@ private Q_SLOTS:
             QFile::setPermissions(programFiles, open);
             QFile::setPermissions(installDir, open);
         });
-        if (!writable) {
-            const QString reason = unprivilegedUnavailable(desktop ? desk : data);
-            if (!reason.isEmpty())
-                QSKIP(qPrintable(reason));
-        }
         const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(data));
 
         const auto before = Snapshot(root);
@@ -418,7 +399,7 @@ private Q_SLOTS:
     }
 
     // Whatever the target's name, the entry's Exec runs exactly that file: checked with a parser of the
-    // Desktop Entry rules, by running what it yields, and through gio's own launcher when present.
+    // Desktop Entry rules, by running what it yields, and through gio's own launcher.
     void execRunsExactlyTheTarget_data()
     {
         QTest::addColumn<QString>("name");
@@ -462,7 +443,9 @@ private Q_SLOTS:
 
         // GLib looks up the program of the Exec value before expanding %%, so it refuses an entry whose
         // path holds a % (it then launches nothing); the rules above are the ones that bind.
-        if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty() || name.contains(QLatin1Char('%')))
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty(),
+                 "gio is missing (libglib2.0-bin, tools/deps.sh)");
+        if (name.contains(QLatin1Char('%')))
             return;
         QVERIFY(QFile::remove(marker));
         QProcess launch;
@@ -527,16 +510,10 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    // Child modes, started by the test as the unprivileged user.
+    // The child mode, started by the test in its read-only mount.
     if (argc == 5 && qstrcmp(argv[1], "--install") == 0) {
         InstallDesktopShortcut(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]), QFile::decodeName(argv[4]));
         return 0;
-    }
-    if (argc == 3 && qstrcmp(argv[1], "--can-write") == 0) {
-        QFile probe(QFile::decodeName(argv[2]) + QStringLiteral("/.probe"));
-        const bool ok = probe.open(QIODevice::WriteOnly);
-        probe.remove();
-        return ok ? 0 : 1;
     }
     QCoreApplication app(argc, argv);
     TestDesktopShortcut test;

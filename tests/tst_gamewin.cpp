@@ -3,6 +3,7 @@
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "Mywinex.h"
+#include "PageTestHelpers.h"
 #include "WebProfile.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -18,9 +20,23 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 #include <cfenv>
 #include <memory>
 #include <optional>
+
+// Where the last pointer move a window had from the X server went, in global coordinates.
+class LastPointerMove : public QObject
+{
+public:
+    QPoint at {-1, -1};
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        return false;
+    }
+};
 
 // The game window on the test desktop (openbox, tint2) with the demo portal, driven by real X input.
 // Each function brings the window into the state it needs first, so they run alone or in any order.
@@ -346,7 +362,10 @@ private Q_SLOTS:
                 QVERIFY2(found.toBool(), qPrintable(QStringLiteral("no #%1 on the page").arg(id)));
                 const int column = int(kinds.indexOf(kind));
                 const int row = int(names.indexOf(name));
+                const qsizetype hits = PortalRequestCount(SchemesClickBeacon(id));
                 clickAt(pagePoint(221 + 160 * column, 150 + 56 * row));
+                // The page reports the click on this very control.
+                QTRY_COMPARE_WITH_TIMEOUT(PortalRequestCount(SchemesClickBeacon(id)), hits + 1, 10000);
                 QTest::qWait(400);
             }
         }
@@ -441,10 +460,15 @@ private Q_SLOTS:
             QTRY_COMPARE(gameWin->ResizeZone(), row.zone);
             QCOMPARE(gameWin->cursor().shape(), row.cursor);
         }
-        // img1 covers row 1 there: that is not the form's surface.
+        // img1 covers row 1 there: that is not the form's surface. Looked at once the window has had the move.
         moveMouse(gameWin->mapToGlobal(QPoint(0, 300)));
-        moveMouse(gameWin->mapToGlobal(QPoint(150, 1)));
-        QTest::qWait(200);
+        QTRY_COMPARE(gameWin->ResizeZone(), 8);
+        LastPointerMove moves;
+        gameWin->windowHandle()->installEventFilter(&moves);
+        const QPoint overImg1 = gameWin->mapToGlobal(QPoint(150, 1));
+        moveMouse(overImg1);
+        QTRY_COMPARE(moves.at, overImg1);
+        QCoreApplication::processEvents();
         QCOMPARE(gameWin->ResizeZone(), 8);
         // A right press on a strip does nothing.
         const QRect before = gameWin->geometry();

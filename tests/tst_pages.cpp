@@ -11,9 +11,12 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <csignal>
@@ -172,6 +175,77 @@ private Q_SLOTS:
         QVERIFY(program.launcher->isVisible());
         QCOMPARE(ProbeKey(QStringLiteral("q"), 12), QStringLiteral("free"));
         QVERIFY(loadLauncherPage(QStringLiteral("/ztweb/launcher/")));
+    }
+
+    // A new window asked for a non-web address that carries the marker is no game start: no game window
+    // opens, not even a blank one. (This engine never asks for file: and asks for javascript: as
+    // about:blank#blocked; a custom scheme comes as it is.)
+    void nonWebStartAddressIsNoStart()
+    {
+        const QString address = QStringLiteral("zorvektest://x/start.php");
+        QVERIFY(gameWindows().isEmpty());
+        QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
+        QStringList asked;
+        const QMetaObject::Connection watch
+            = connect(launcherView()->page(), &QWebEnginePage::newWindowRequested, this,
+                      [&](QWebEngineNewWindowRequest &request) { asked << request.requestedUrl().toString(); });
+        const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+        RunPageScriptAndWait(launcherView(),
+                             QStringLiteral("const b = document.createElement('a'); b.target = '_blank';"
+                                            "b.style = 'position:fixed;left:0;top:0;width:300px;height:200px;"
+                                            "display:block;background:red'; b.href = \"%1\"; b.textContent = 'x';"
+                                            "document.body.appendChild(b); 1")
+                                 .arg(address));
+        realClick(launcherView(), QPoint(150, 100));
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 10000);
+        QVERIFY2(asked.first().contains(QStringLiteral("start.php")), qPrintable(asked.first()));
+        // The hand-over would come from the event loop at once.
+        QVERIFY(!QTest::qWaitFor([] { return !gameWindows().isEmpty(); }, 1500));
+        QVERIFY(program.launcher->isVisible());
+        QVERIFY(loadLauncherPage(QStringLiteral("/ztweb/launcher/")));
+    }
+
+    // The start address the game shows, again (a second click on a start link with a one-time token):
+    // the window comes forward, and the game is not loaded again.
+    void sameStartAddressOnlyBringsTheGameForward()
+    {
+        QVERIFY(gameWindows().isEmpty());
+        QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
+        const auto cleanup = qScopeGuard([this] {
+            CloseGameWindowAnsweringOk();
+            loadLauncherPage(QStringLiteral("/ztweb/launcher/"));
+        });
+        const auto requests = [] { return PortalRequests().filter(QStringLiteral("start.php?server=7")).size(); };
+        const int before = requests();
+        const QString click = QStringLiteral("document.getElementById('twice').click();");
+        launcherView()->page()->runJavaScript(click);
+        QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
+        QWebEnginePage *game = gameWin->GameWebView()->page();
+        QTRY_COMPARE_WITH_TIMEOUT(game->url().query(), QStringLiteral("server=7"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 1, 20000);
+        gameWin->showMinimized();
+        QTRY_VERIFY(gameWin->isMinimized());
+
+        QSignalSpy loads(game, &QWebEnginePage::loadStarted);
+        launcherView()->page()->runJavaScript(click);
+        QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isMinimized() && gameWin->isActiveWindow(), 10000);
+        QVERIFY(!QTest::qWaitFor([&] { return requests() > before + 1 || !loads.isEmpty(); }, 1500));
+    }
+
+    // A game the boss key hid, then closed (the quit question was open, the page closed itself): the
+    // launcher comes back with its tray icon, which a game started later and hidden by its Hide button needs.
+    void closedWhileHiddenByTheKeyLeavesTheTrayIcon()
+    {
+        OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
+        QVERIFY(gameWin);
+        QTRY_VERIFY_WITH_TIMEOUT(gameWin->isActiveWindow(), 10000);
+        QTRY_COMPARE(ProbeKey(QStringLiteral("q"), 12), QStringLiteral("taken"));
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+q")}),
+                 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isVisible() && !startWin->TrayIcon1->isVisible(), 5000);
+        CloseGameWindowAnsweringOk();
+        QVERIFY(program.launcher->isVisible());
+        QVERIFY(startWin->TrayIcon1->isVisible());
     }
 
     // The launcher page comes back after its page process dies, once per crash; a page that dies again

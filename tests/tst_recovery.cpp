@@ -1,3 +1,4 @@
+#include "DesktopInput.h"
 #include "EngineView.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
@@ -14,11 +15,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 // When the portal cannot be reached: our own page in both windows, recovery without any input once the
 // portal is back, the retry button at once, the portal's own error pages left alone, and the progress
@@ -69,6 +72,14 @@ class TestRecovery : public QObject
     {
         return RunPageScriptAndWait(view, QStringLiteral("!!document.getElementById('served')"), 2000).toBool();
     }
+    static QString pageText(QWebEngineView *view)
+    {
+        const auto text = std::make_shared<std::optional<QString>>();
+        view->page()->toPlainText([text](const QString &plain) { *text = plain; });
+        if (!QTest::qWaitFor([&] { return text->has_value(); }, 2000))
+            qWarning("page text did not come");
+        return text->value_or(QString());
+    }
     static TLoadRecovery *recoveryOf(QWebEngineView *view) { return static_cast<TWebPage *>(view->page())->recovery(); }
 
 private Q_SLOTS:
@@ -114,9 +125,22 @@ private Q_SLOTS:
         QVERIFY(gameWin);
         QWebEngineView *view = gameWin->GameWebView();
         QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
-        // Fail twice more, so that the next scheduled try is far off.
+        // Fail until the waits are at their longest, then once more: the next scheduled try comes 30 s after
+        // `failed` or later (our page counts down from 30 again).
+        while (recoveryOf(view)->nextDelayMs() < TLoadRecovery::LongestDelayMs) {
+            const int delay = recoveryOf(view)->nextDelayMs();
+            recoveryOf(view)->retryNow();
+            QTRY_VERIFY_WITH_TIMEOUT(recoveryOf(view)->nextDelayMs() > delay && showsOurPage(view), 15000);
+        }
+        QElapsedTimer failed;
+        failed.start();
         recoveryOf(view)->retryNow();
-        QTRY_VERIFY_WITH_TIMEOUT(recoveryOf(view)->nextDelayMs() >= 8000 && showsOurPage(view), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            showsOurPage(view)
+                && RunPageScriptAndWait(view, QStringLiteral("Number(document.getElementById('count').textContent)"))
+                        .toInt()
+                    > 20, // the page before counted down from 16
+            15000);
         SaveDesktopPicture(QStringLiteral("offline-game"));
 
         auto server = startServer(port);
@@ -127,9 +151,47 @@ private Q_SLOTS:
                                                         .arg(port)})
                                      == 0,
                                  10000);
-        RunPageScriptAndWait(view, QStringLiteral("document.getElementById('retry').click(); 1"));
-        QTRY_VERIFY_WITH_TIMEOUT(showsServedPage(view), 3000);
+        QVERIFY(showsOurPage(view));
+        QElapsedTimer clicked;
+        clicked.start();
+        // A real click: the engine opens an address of our own scheme only from a user's gesture.
+        const QVariantList centre
+            = RunPageScriptAndWait(view,
+                                   QStringLiteral("(function () { var r = document.getElementById('retry')"
+                                                  ".getBoundingClientRect(); return [r.left + r.width / 2, "
+                                                  "r.top + r.height / 2]; })()"))
+                  .toList();
+        QCOMPARE(centre.size(), 2);
+        gameWin->raise();
+        gameWin->activateWindow();
+        QTRY_VERIFY(gameWin->isActiveWindow());
+        QVERIFY(DesktopInput::movePointer(
+            view->mapToGlobal(QPointF(centre.at(0).toDouble(), centre.at(1).toDouble()).toPoint())));
+        QVERIFY(DesktopInput::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        // In real time, as each look at the page may take a while: before any scheduled try could come.
+        QVERIFY(QTest::qWaitFor([&] { return showsServedPage(view); }, 20000));
+        QVERIFY2(failed.elapsed() < TLoadRecovery::LongestDelayMs,
+                 qPrintable(QStringLiteral("served %1 ms after the click, %2 ms after the last failure")
+                                .arg(clicked.elapsed())
+                                .arg(failed.elapsed())));
         stopServer(server);
+        CloseGameWindowAnsweringOk();
+    }
+
+    // A failure that waiting does not mend (TLS spoken to a plain web server) keeps the engine's page,
+    // which names it, and is not tried again.
+    void permanentFailureIsTheEngines()
+    {
+        const QUrl address(QStringLiteral("https://127.0.0.1:%1/").arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT")));
+        OpenGameWindow(address.toString());
+        QVERIFY(gameWin);
+        QWebEngineView *view = gameWin->GameWebView();
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(view).contains(QStringLiteral("ERR_SSL_PROTOCOL_ERROR")), 15000);
+        QVERIFY(!recoveryOf(view)->isShowingOurPage());
+        SaveDesktopPicture(QStringLiteral("tls-failure"));
+        // Past the first scheduled retry: still the engine's page.
+        QVERIFY(!QTest::qWaitFor([&] { return showsOurPage(view) || view->url() != address; },
+                                 TLoadRecovery::FirstDelayMs + 1000));
         CloseGameWindowAnsweringOk();
     }
 

@@ -112,6 +112,60 @@ private Q_SLOTS:
                  QStringList {QFileInfo(file).fileName()});
     }
 
+    // A settings file that is a symbolic link (into a dotfiles folder, say) stays one: the file it leads
+    // to is the one saved, with its other values, and nothing is left beside either.
+    void saveKeepsASymlinkedFile_data()
+    {
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<bool>("viaSecondLink");
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("absolute link") << false << false << true;
+        QTest::newRow("relative link") << true << false << true;
+        QTest::newRow("link to a link") << false << true << true;
+        QTest::newRow("link to a missing file") << true << false << false;
+    }
+
+    void saveKeepsASymlinkedFile()
+    {
+        QFETCH(bool, relative);
+        QFETCH(bool, viaSecondLink);
+        QFETCH(bool, targetExists);
+        QTemporaryDir root;
+        const QString file = RegistryKeyFile(Profile.RegistryKey, root.path());
+        const QString keyFolder = QFileInfo(file).absolutePath();
+        const QString dotfiles = root.filePath(QStringLiteral("dotfiles"));
+        const QString target = dotfiles + QStringLiteral("/zt.conf");
+        QVERIFY(QDir().mkpath(keyFolder) && QDir().mkpath(dotfiles));
+        if (targetExists) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[General]\nOther=kept\n");
+        }
+        QString linkText = relative ? QDir(keyFolder).relativeFilePath(target) : target;
+        if (viaSecondLink) {
+            const QString second = dotfiles + QStringLiteral("/current.conf");
+            QVERIFY(QFile::link(target, second));
+            linkText = second;
+        }
+        QVERIFY(QFile::link(linkText, file));
+
+        WriteRegString(Profile.RegistryKey, QStringLiteral("HotKey"), QStringLiteral("Ctrl+F7"), root.path());
+        QVERIFY(QFileInfo(file).isSymLink());
+        QCOMPARE(QFileInfo(file).symLinkTarget(),
+                 QFileInfo(QDir(keyFolder).absoluteFilePath(linkText)).absoluteFilePath());
+        QVERIFY(QFileInfo(target).isFile() && !QFileInfo(target).isSymLink());
+        QSettings ini(target, QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("HotKey")).toString(), QStringLiteral("Ctrl+F7"));
+        QCOMPARE(ini.value(QStringLiteral("Other")).toString(), targetExists ? QStringLiteral("kept") : QString());
+        QCOMPARE(ReadRegString(Profile.RegistryKey, QStringLiteral("HotKey"), root.path()), QStringLiteral("Ctrl+F7"));
+        QCOMPARE(QDir(keyFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList {QStringLiteral("zt.conf")});
+        QStringList inDotfiles {QStringLiteral("zt.conf")};
+        if (viaSecondLink)
+            inDotfiles.prepend(QStringLiteral("current.conf"));
+        QCOMPARE(QDir(dotfiles).entryList(QDir::Files | QDir::Hidden | QDir::System), inDotfiles);
+    }
+
     void keyThatCannotBeCreatedRaises()
     {
         QTemporaryDir root;

@@ -5,6 +5,7 @@
 #include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
+#include "PageTestHelpers.h"
 #include "ProgramWindows.h"
 #include "SetupForm.h"
 #include "WebProfile.h"
@@ -238,6 +239,14 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(
                 runScript(gameView(), QStringLiteral("!!document.getElementById('nav-file')")).toBool(), 20000);
         }
+        // The launcher's page is under the game window of the row before: the clicks must reach it.
+        if (launcherPage) {
+            CloseGameWindowAnsweringOk();
+            QWidget *launcher = followWin->window();
+            launcher->raise();
+            launcher->activateWindow();
+            QTRY_VERIFY(launcher->isVisible() && launcher->isActiveWindow());
+        }
         QWebEngineView *view = launcherPage ? EngineViewOf(followWin->startWeb) : gameView();
         // The launcher page is smaller than the test page: shown smaller.
         const qreal zoom = launcherPage ? 0.8 : 1.0;
@@ -255,7 +264,11 @@ private Q_SLOTS:
                 runScript(view, QStringLiteral("window.alert = function () {}"));
                 const int column = int(kinds.indexOf(kind));
                 const int row = int(names.indexOf(name));
+                const QString id = kind + QLatin1Char('-') + name;
+                const qsizetype hits = PortalRequestCount(SchemesClickBeacon(id));
                 clickAt(view->mapToGlobal(QPointF((221 + 160 * column) * zoom, (150 + 56 * row) * zoom).toPoint()));
+                // The page reports the click on this very control.
+                QTRY_COMPARE_WITH_TIMEOUT(PortalRequestCount(SchemesClickBeacon(id)), hits + 1, 10000);
                 QTest::qWait(300);
             }
         }

@@ -11,6 +11,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The settings store under damage and contention: unreadable files read as no setting and are never
 // overwritten, and two programs saving at the same time leave one whole file with nothing lost.
@@ -88,11 +91,37 @@ private Q_SLOTS:
         QCOMPARE(filesBeside(file), QStringList {QFileInfo(file).fileName()});
     }
 
+    // Another program replaces the file with one of the same size and the same modification time, to the
+    // nanosecond: a read gives the new bytes. A reader that trusts what it parsed before while size and
+    // time look unchanged gives the old value from then on; the stamp it keeps can also be a later
+    // file's, taken after the bytes were read, which is how the test below can end on an earlier save.
+    void replacedFileWithSameStampReadsAsItIsNow()
+    {
+        QTemporaryDir root;
+        const QString file = fileIn(root);
+        WriteRegString(Profile.RegistryKey, HotKey, QStringLiteral("Ctrl+F5"), root.path());
+        QCOMPARE(ReadRegString(Profile.RegistryKey, HotKey, root.path()), QStringLiteral("Ctrl+F5"));
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+
+        const QString next = file + QStringLiteral(".next");
+        QByteArray bytes = readBytes(file);
+        bytes.replace("Ctrl+F5", "Ctrl+F6");
+        writeBytes(next, bytes);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(next).constData(), times, 0), 0);
+        QCOMPARE(::rename(QFile::encodeName(next).constData(), QFile::encodeName(file).constData()), 0);
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+        QCOMPARE(ReadRegString(Profile.RegistryKey, HotKey, root.path()), QStringLiteral("Ctrl+F6"));
+    }
+
     // Two programs save the boss key over and over while a third reads: every read sees a whole file
     // with one of the written texts, the other value in the file survives, and nothing is left beside it.
-    // Once they are done, the reader, which has read the file all along, sees the last save: many saves
-    // are the same size and come within one tick of the file system's clock, which a reader that goes by
-    // size and time alone would take for no change.
+    // Once they are done, the reader, which has read the file all along, sees the last save.
     void twoProgramsSavingAtOnce()
     {
         QTemporaryDir root;

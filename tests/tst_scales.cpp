@@ -1,6 +1,8 @@
 #include "ExGdiButton.h"
+#include "ExImageButton.h"
 #include "GameForm.h"
 #include "OffscreenScreens.h"
+#include "SetupForm.h"
 #include "followForm.h"
 #include "startForm.h"
 
@@ -10,6 +12,7 @@
 #include <QEnterEvent>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 // The windows at scales other than 1 (Qt's offscreen platform, its screens given in logical pixels with
 // their device pixel ratio): a desktop monitor at 1, a 4K-class one at 1.5, and a 1280 x 800 laptop at
@@ -113,14 +116,60 @@ private Q_SLOTS:
         QVERIFY(w.rect().contains(panel));
     }
 
-    // The game window's minimum gives way to a smaller work area, so that maximised it fills the work
-    // area and no more.
+    // Moved to another monitor, the launcher is fitted to that one's work area: laid out as designed where
+    // there is room, smaller again on the small screen.
+    void launcherRefitsOnAnotherMonitor()
+    {
+        QScreen *laptop = screen("laptop");
+        QScreen *desk = screen("desk");
+        QCursor::setPos(laptop->geometry().center());
+        TstartWin w;
+        w.winId(); // its native window, which the move takes to another screen
+        const qreal small = w.DesignScale();
+        QVERIFY(small < 1.0);
+        QVERIFY(followWin);
+        for (QScreen *to : {desk, laptop}) {
+            // Where the window system says the window went.
+            w.windowHandle()->setScreen(to);
+            w.move(to->availableGeometry().topLeft());
+            QTRY_COMPARE(w.windowHandle()->screen(), to);
+            const qreal fit = to == desk ? 1.0 : small;
+            QTRY_COMPARE(w.DesignScale(), fit);
+            QTRY_COMPARE(w.size(), w.Placed(QRect(QPoint(), TstartWin::DesignSize)).size());
+            QCOMPARE(w.ButtonBbs->geometry(), w.Placed(QRect(859, 181, 127, 47)));
+            QCOMPARE(followWin->Panel1->geometry(), w.Placed(QRect(315, 231, 672, 449)));
+            QCOMPARE(w.layer().size(), w.size() * to->devicePixelRatio());
+        }
+    }
+
+    // The settings window opens on the game's monitor, not on the one the program started on.
+    void settingsOpenOnTheGamesMonitor()
+    {
+        QCursor::setPos(screen("desk")->geometry().center());
+        TsetupWin settings;
+        QScreen *laptop = screen("laptop");
+        QCursor::setPos(laptop->geometry().center());
+        auto *game = new TgameWin();
+        QVERIFY(QTest::qWaitForWindowExposed(game));
+        QCOMPARE(game->screen(), laptop);
+        Q_EMIT game->findChild<ExImageButton *>(QStringLiteral("ButtonBoss"))->OnClick();
+        QTRY_VERIFY(settings.isVisible());
+        QVERIFY2(laptop->availableGeometry().contains(settings.geometry()),
+                 qPrintable(QStringLiteral("%1,%2").arg(settings.x()).arg(settings.y())));
+        settings.hide();
+        game->setAttribute(Qt::WA_DeleteOnClose, false);
+        delete game;
+    }
+
+    // The game window's minimum and restored size give way to a smaller work area, so that maximised it
+    // fills the work area and no more, and restored it lies within it.
     void gameWindowFitsASmallScreen_data()
     {
         QTest::addColumn<QString>("screenName");
         QTest::addColumn<QSize>("minimum");
-        QTest::newRow("room for it") << "desk" << QSize(TgameWin::MinWidth, TgameWin::MinHeight);
-        QTest::newRow("small screen at 1.5") << "laptop" << QSize(853, 533);
+        QTest::addColumn<QSize>("restored");
+        QTest::newRow("room for it") << "desk" << QSize(TgameWin::MinWidth, TgameWin::MinHeight) << QSize(1219, 700);
+        QTest::newRow("small screen at 1.5") << "laptop" << QSize(853, 533) << QSize(853, 533);
     }
 
     void gameWindowFitsASmallScreen()
@@ -129,6 +178,9 @@ private Q_SLOTS:
         QScreen *s = screen(qPrintable(screenName));
         QCursor::setPos(s->geometry().center());
         auto *game = new TgameWin();
+        // Placed, before it maximises: the size it restores to, whole on the work area.
+        QTEST(game->size(), "restored");
+        QVERIFY(s->availableGeometry().contains(game->geometry()));
         QVERIFY(QTest::qWaitForWindowExposed(game));
         QTEST(game->minimumSize(), "minimum");
         QTRY_VERIFY(game->isMaximized());

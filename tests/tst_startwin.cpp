@@ -1,5 +1,6 @@
 #include "EngineView.h"
 #include "ExGdiButton.h"
+#include "GameForm.h"
 #include "LaunchProfile.h"
 #include "OffscreenScreens.h"
 #include "PageView.h"
@@ -13,6 +14,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWebEngineView>
+#include <algorithm>
 
 namespace {
 
@@ -158,7 +160,22 @@ private Q_SLOTS:
         QCOMPARE(w.TrayIcon1->toolTip(), QStringLiteral("Zorvek"));
         QVERIFY(!w.TrayIcon1->icon().isNull());
         QVERIFY(w.TrayIcon1->isVisible());
-        w.TrayIcon1Click(); // no game window: nothing happens
+        // No game window: the click shows, hides and makes nothing, also once its posted events have run.
+        const auto visible = [] {
+            QWidgetList shown;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->isVisible())
+                    shown.append(top);
+            }
+            std::sort(shown.begin(), shown.end());
+            return shown;
+        };
+        const QWidgetList before = visible();
+        w.TrayIcon1Click();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!gameWin);
+        QCOMPARE(visible(), before);
     }
 };
 

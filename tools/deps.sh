@@ -8,6 +8,8 @@ packages=(
     xvfb xserver-xorg-core xserver-xorg-video-dummy xauth xdotool openbox tint2 x11-utils x11-xserver-utils
     x11-xkb-utils wmctrl imagemagick xdg-utils picom
     strace lintian desktop-file-utils appstream dpkg-dev
+    # The tests' own tools: ip for a network namespace of their own, gio for launching a desktop entry
+    iproute2 libglib2.0-bin
     fonts-noto-cjk
     # Input methods: the Qt 6 module of fcitx5 (the one of ibus comes with libqt6gui6), and fcitx5 with
     # pinyin and a session bus for the Chinese input test
@@ -16,6 +18,8 @@ packages=(
     # compositor for the session's display, and Qt's Wayland platform, which the program must not pick there
     # while XWayland is at hand
     xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin dbus-bin weston qt6-wayland
+    # A panel's StatusNotifier watcher and host on a test's own session bus: GLib's D-Bus from Python, gdbus
+    python3-gi libglib2.0-bin
 )
 missing=()
 for p in "${packages[@]}"; do

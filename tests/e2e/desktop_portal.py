@@ -3,6 +3,7 @@ D-Bus session bus, weston's headless compositor (the session's Wayland display),
 with the KDE backend, and KDE's global-shortcut daemon, which grabs the keys it binds on the test desktop's
 X server. Without global shortcuts the KDE backend is announced without that interface, as a desktop whose
 backend lacks it (GNOME 43) is."""
+import glob
 import os
 import shutil
 import signal
@@ -11,7 +12,9 @@ import tempfile
 import time
 
 PORTAL = "/usr/libexec/xdg-desktop-portal"
-KDE_BACKEND = "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde"
+# Under the machine's multiarch folder (/usr/lib/<triplet>/libexec).
+KDE_BACKEND = next(iter(glob.glob("/usr/lib/*/libexec/xdg-desktop-portal-kde")),
+                   "/usr/libexec/xdg-desktop-portal-kde")
 KDE_PORTAL_FILE = "/usr/share/xdg-desktop-portal/portals/kde.portal"
 GLOBAL_SHORTCUTS = "org.freedesktop.impl.portal.GlobalShortcuts"
 # What each part needs, and the Debian package that brings it (tools/deps.sh installs them).

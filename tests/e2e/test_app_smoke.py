@@ -11,6 +11,24 @@ DESKTOP_ENTRY = os.path.join(os.environ.get("HOME", ""), "Desktop", "TamberlyOrr
 COPY = "/opt/TamberlyOrrinath/Zorvek"  # a private, empty /opt of this test's own (tests/env/isolated.sh)
 
 
+def page_process_started(pid):
+    """Whether the program has started its web engine's processes: it does so in the same step as the
+    shortcut installer, right before it, so that the installer has run by the next input the program reads."""
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            children = f.read().split()
+    except OSError:
+        return False
+    for child in children:
+        try:
+            with open("/proc/%s/comm" % child) as f:
+                if f.read().strip().startswith("QtWebEngine"):
+                    return True
+        except OSError:
+            pass
+    return False
+
+
 class AppSmoke(DesktopTestCase):
     def quit(self, app, launcher):
         close_window(launcher)
@@ -46,6 +64,7 @@ class AppSmoke(DesktopTestCase):
         before = {p: os.stat(p).st_mtime_ns for p in (DESKTOP_ENTRY, COPY)}
         app = self.start_app()
         launcher = wait_window("TamberlyOrrinath", app.pid)
+        wait_until(lambda: page_process_started(app.pid), what="the page and the installer started")
         self.quit(app, launcher)
         self.assertEqual({p: os.stat(p).st_mtime_ns for p in (DESKTOP_ENTRY, COPY)}, before)
 

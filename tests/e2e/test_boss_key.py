@@ -4,9 +4,10 @@ import os
 import subprocess
 import unittest
 
-from zorvek_e2e import (LAUNCHER_SIZE, press_settings_ok, type_boss_key, DesktopTestCase, click, find_windows, geometry,
-                        is_viewable, key, launcher_start_point, run, screenshot, small_windows, stays, wait_box,
-                        wait_launcher_page, wait_title_bar, wait_until, wait_window, window_of_size, work_area)
+from zorvek_e2e import (LAUNCHER_SIZE, press_settings_ok, type_boss_key, DesktopTestCase, active_window, click,
+                        find_windows, geometry, is_viewable, key, launcher_start_point, reset_keyboard, run, screenshot,
+                        small_windows, stays, wait_box, wait_launcher_page, wait_title_bar, wait_until, wait_window,
+                        window_of_size, work_area)
 
 BASE = int(os.environ.get("ZORVEK_DEMO_BASE_PORT") or 0)
 GRAB = os.environ.get("ZORVEK_XGRABKEY", "")
@@ -128,6 +129,31 @@ class BossKey(DesktopTestCase):
         key("Return")
         wait_until(lambda: probe("q") == "free", what="released at close")
         self.assertEqual(stored(), "Ctrl+Alt+Q")
+
+    def test_key_lost_while_hidden(self):
+        """A key lost while it has the game hidden (after a layout change another program holds it): the tray
+        icon comes back, and its click brings the game to the front."""
+        os.makedirs(os.path.dirname(CONF), exist_ok=True)
+        with open(CONF, "w") as f:
+            f.write("[General]\nHotKey=Ctrl+Alt+Q\n")
+        self.app = self.start_app()
+        game = self.open_game()
+        wait_until(lambda: probe("q") == "taken", what="Ctrl+Alt+Q registered")
+        # Another program holds the key of the US A, where AZERTY has its Q.
+        other = subprocess.Popen([GRAB, "a", CONTROL_MOD1], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(other.wait, 5)
+        self.addCleanup(other.communicate)
+        self.assertEqual(other.stdout.readline().strip(), "grabbed")
+        key("ctrl+alt+q")
+        wait_until(lambda: not is_viewable(game) and not self.tray_visible(), what="hidden by the key", timeout=5)
+        self.addCleanup(reset_keyboard)
+        run("setxkbmap", "-layout", "fr")
+        wait_until(self.tray_visible, what="the tray icon back once the key is lost", timeout=5)
+        self.assertFalse(is_viewable(game))
+        screenshot("boss-lost")
+        x, y, w, h = geometry(small_windows(self.app.pid)[0])
+        click(x + w // 2, y + h // 2)
+        wait_until(lambda: is_viewable(game) and active_window() == game, what="the game back in front", timeout=5)
 
     def test_stored_value_of_another_type(self):
         os.makedirs(os.path.dirname(CONF), exist_ok=True)

@@ -10,7 +10,7 @@ import unittest
 
 from zorvek_e2e import (DesktopTestCase, OwnDesktop, ROOT, click, find_windows, geometry, geometry_or_none,
                         launcher_start_point, move_pointer, run, screenshot, settled, stays, wait_launcher_page,
-                        wait_title_bar, wait_until, window_of_size)
+                        wait_title_bar, wait_until, window_of_size, work_area)
 
 from test_hidpi import PAGE, edge_energy, pixel_repeated, pixels
 
@@ -123,6 +123,38 @@ class TwoMonitors(OwnDesktop, DesktopTestCase):
             self.assertTrue(second[0] <= gx + gw // 2 < second[0] + second[2], "%s on the second monitor" % state)
         self.assertEqual(geometry(game), area)
 
+
+
+class TwoMonitorsWithoutStruts(OwnDesktop, DesktopTestCase):
+    """A desktop whose bar declares no strut (GNOME's top bar): only the window manager's one work area
+    keeps the bar's strip, and the launcher centres on what is left of its monitor. Openbox's margins are
+    that bar here."""
+    DESKTOP_NAME = "two-monitor-margin-desktop"
+    DESKTOP_OPTIONS = ("--server", "xorg", "--screens", "2", "--size", "1280x1024,1600x1200", "--panel", "none")
+    BAR = 32
+
+    def keep_top_strip(self):
+        config = os.path.join(self.desktop_state, "home", ".config", "openbox")
+        os.makedirs(config, exist_ok=True)
+        with open("/etc/xdg/openbox/rc.xml") as f:
+            rc = f.read()
+        rc = re.sub(r"(<margins>\s*<top>)0(</top>)", r"\g<1>%d\2" % self.BAR, rc)
+        with open(os.path.join(config, "rc.xml"), "w") as f:
+            f.write(rc)
+        run("openbox", "--reconfigure")
+        wait_until(lambda: work_area()[1] == self.BAR, what="work area below the strip, not %s" % (work_area(),))
+
+    def test_launcher_centres_on_the_work_area(self):
+        self.keep_top_strip()
+        first, second = monitors()
+        area = (second[0], self.BAR, second[2], second[3] - self.BAR)
+        move_pointer(second[0] + second[2] // 2, second[1] + second[3] // 2)
+        app = self.start_app()
+        launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", app.pid, LAUNCHER), what="launcher")
+        x, y, _, _ = geometry(launcher)
+        ex, ey = centred(LAUNCHER, area)
+        self.assertLessEqual(max(abs(x - ex), abs(y - ey)), 1, ("launcher at", (x, y), "centre of", area))
+        screenshot("monitors-without-struts")
 
 
 class MixedScales(OwnDesktop, DesktopTestCase):

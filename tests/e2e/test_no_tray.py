@@ -1,10 +1,12 @@
 """A desktop without a system tray (GNOME without an extension, many tiling desktops): the game window is
 never stranded. Hide minimises it instead of hiding it; a tray that comes later is used, and one that goes
-away while the game is hidden brings the game back minimised."""
+away while the game is hidden brings the game back minimised. A panel that hosts StatusNotifier items,
+where Qt then shows its icon, is a tray as well."""
 import os
 import subprocess
 import unittest
 
+from status_notifier import StatusNotifierBus
 from zorvek_e2e import (DesktopTestCase, OwnDesktop, click, geometry, is_viewable, launcher_start_point, run,
                         screenshot, small_windows, wait_launcher_page, wait_until, window_of_size, work_area)
 
@@ -66,6 +68,23 @@ class NoTray(OwnDesktop, DesktopTestCase):
         # The tray goes while the game is hidden: the game comes back, minimised.
         tint2.terminate()
         tint2.wait(20)
+        wait_until(lambda: wm_state(game) == "Iconic", what="game window back as minimised", timeout=20)
+        self.assertIsNone(app.proc.poll())
+
+    def test_status_notifier_host_is_a_tray(self):
+        bus = StatusNotifierBus()
+        self.addCleanup(bus.stop)
+        bus.start()
+        app = self.start_app({"DBUS_SESSION_BUS_ADDRESS": bus.env["DBUS_SESSION_BUS_ADDRESS"]})
+        game = self.open_game(app)
+        wait_until(lambda: (bus.get("RegisteredStatusNotifierItems") or "@as []") != "@as []",
+                   what="the tray icon registered as a StatusNotifier item")
+
+        self.click_hide(game)
+        wait_until(lambda: not is_viewable(game) and wm_state(game) == "", what="game window hidden to the tray")
+
+        # The panel ends while the game is hidden: the game comes back, minimised.
+        bus.end_host()
         wait_until(lambda: wm_state(game) == "Iconic", what="game window back as minimised", timeout=20)
         self.assertIsNone(app.proc.poll())
 

@@ -170,14 +170,15 @@ class PackageContents(unittest.TestCase):
         # From dpkg-shlibdeps (versioned; the engine's page process included), and the font it cannot see.
         for name in ("libc6 (>=", "libqt6webenginewidgets6 (>=", "libqt6webenginecore6-bin (>=", "fonts-noto-cjk"):
             self.assertIn(name, depends)
-        self.assertEqual(control_field(self.deb, "Recommends"), "fcitx5-frontend-qt6 | ibus")
+        # An input method's frontend for typing Chinese, and xdg-open for every link button.
+        self.assertEqual(control_field(self.deb, "Recommends"), "fcitx5-frontend-qt6 | ibus, xdg-utils")
         # Every dependency is known to apt here and can be satisfied.
         code, out = checked("apt-get", "install", "--simulate", "--no-install-recommends", self.deb)
         self.assertEqual(code, 0, out)
         self.assertIn("Inst zorvek ", out)
         # The recommended frontends exist, where apt has package lists to say so.
         if glob.glob("/var/lib/apt/lists/*_Packages*"):
-            for name in ("fcitx5-frontend-qt6", "ibus"):
+            for name in ("fcitx5-frontend-qt6", "ibus", "xdg-utils"):
                 self.assertRegex(run("apt-cache", "policy", name), r"Candidate: [^(]", name)
 
 

@@ -8,7 +8,7 @@ import sys
 import time
 import unittest
 
-from desktop_portal import DesktopPortal, missing_packages
+from desktop_portal import PORTAL, DesktopPortal, missing_packages
 from zorvek_e2e import (LAUNCHER_SIZE, DesktopTestCase, click, geometry, is_viewable, key, launcher_start_point,
                         press_settings_ok, run, screenshot, small_windows, stays, type_boss_key,
                         wait_launcher_page, wait_title_bar, wait_until, window_of_size, work_area)
@@ -71,6 +71,23 @@ class PortalBossKey(DesktopTestCase):
         key("ctrl+alt+e")
         wait_until(lambda: is_viewable(game) and self.tray_visible(), what="shown by the new key", timeout=5)
         self.assertNotIn("Wayland", self.app.output())
+
+    def test_portal_gone_while_hidden(self):
+        """The portal ends while its key has the game hidden: the tray icon comes back to bring it back."""
+        game = self.start(global_shortcuts=True)
+        wait_until(lambda: probe("q") == "taken", what="Ctrl+Alt+Q bound through the portal\n" + self.portal.logs())
+        key("ctrl+alt+q")
+        wait_until(lambda: not is_viewable(game) and not self.tray_visible(), what="hidden with the tray icon",
+                   timeout=5)
+        portal = next(proc for proc in self.portal.procs if proc.args[0] == PORTAL)
+        portal.terminate()
+        portal.wait(10)
+        wait_until(self.tray_visible, what="the tray icon back once the portal is gone", timeout=10)
+        self.assertFalse(is_viewable(game))
+        screenshot("portal-gone-hidden")
+        x, y, w, h = geometry(small_windows(self.app.pid)[0])
+        click(x + w // 2, y + h // 2)
+        wait_until(lambda: is_viewable(game), what="game back from the tray icon")
 
     def test_portal_without_global_shortcuts(self):
         game = self.start(global_shortcuts=False)

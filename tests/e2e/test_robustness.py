@@ -1,15 +1,18 @@
 """The real program under damaged settings, keyboard changes and a portal that goes away: each case leaves it
 running, shows at most the message the program has for it, and loses no stored data.
 
-Runs in a private network namespace (as root) with a portal of its own on the build's ports, so that the
-portal can be stopped and started without touching the shared one. Elsewhere the cases that need that
-skip, and the rest use the shared portal."""
+Runs in a private network namespace (as root, which tools/test.sh runs the tests as) with a portal of its
+own on the build's ports, so that the portal can be stopped and started without touching the shared one.
+Elsewhere the cases that need that skip, saying why, and the rest use the shared portal."""
 import atexit
 import os
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -69,6 +72,35 @@ class OwnPortal:
 OWN_PORTAL = OwnPortal()
 
 
+class Refuser:
+    """Stands in for the gone portal on the game's port: resets every connection at once, as a server
+    that is going down does, and notes when each came, so that the test knows when the program tried."""
+
+    def __init__(self):
+        self.times = []
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", BASE))
+        self.sock.listen(16)
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            self.times.append(time.monotonic())
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            conn.close()
+
+    def close(self):
+        self.sock.shutdown(socket.SHUT_RDWR)
+        self.sock.close()
+        self.thread.join(5)
+
+
 def portal(command):
     OWN_PORTAL.start() if command == "start" else OWN_PORTAL.stop()
 
@@ -94,12 +126,16 @@ def conf_bytes():
 
 
 class AppAs(App):
-    """The program as an unprivileged user, for whom permissions hold."""
+    """The program as an unprivileged user, for whom permissions hold: a copy in the test's folder, which
+    that user reaches wherever the build is (under a home of mode 0700, say)."""
 
     def __init__(self, uid):
         self.log_path = os.path.join(ROOT, "zorvek-%d.log" % time.time_ns())
         self.log = open(self.log_path, "w")
-        self.proc = subprocess.Popen(["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", BINARY],
+        binary = shutil.copy(BINARY, os.path.join(ROOT, "Zorvek-%d" % uid))
+        os.chown(binary, uid, uid)
+        os.chmod(binary, 0o755)
+        self.proc = subprocess.Popen(["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", binary],
                                      stdout=self.log, stderr=subprocess.STDOUT)
 
 
@@ -311,10 +347,19 @@ class PortalDown(Robust):
         screenshot("robust-portal-down-game")
         self.assert_no_box()
 
-        # Back again: Refresh brings the game.
+        # Back again: Refresh brings the game, long before the program would try again by itself. The
+        # program's tries come further and further apart: once two are 3.5 s apart, the next is 7 s away.
+        refuser = Refuser()
+        self.addCleanup(lambda: refuser.sock.fileno() == -1 or refuser.close())
+        tries = refuser.times
+        wait_until(lambda: len(tries) >= 2 and tries[-1] - tries[-2] >= 3.5, timeout=30, what="tries far apart")
+        last_try = tries[-1]
+        refuser.close()
         portal("start")
+        requested = len(portal_lines())
         self.refresh(game)
-        wait_until(lambda: "/ztweb/start.php?server=1" in portal_lines(), what="game page requested")
+        wait_until(lambda: "/ztweb/start.php?server=1" in portal_lines()[requested:], what="game page requested")
+        self.assertLess(time.monotonic() - last_try, 6.5, "the game page came only with a try of the program's own")
         wait_title_bar(game)
         screenshot("robust-portal-back-game")
         self.assertTrue(is_viewable(game))
@@ -327,6 +372,9 @@ def main():
         env = dict(os.environ, ZORVEK_PRIVATE_NET="1")
         os.execvpe("unshare", ["unshare", "--net", "sh", "-c", 'ip link set lo up && exec "$@"', "sh",
                                sys.executable] + sys.argv, env)
+    if not PRIVATE_NET:
+        print("PortalDown skipped: it needs root and ip (iproute2, tools/deps.sh) for a network namespace of its "
+              "own; tools/test.sh runs the tests as root", file=sys.stderr)
     unittest.main()
 
 

@@ -1,12 +1,45 @@
 """One running copy per user: a second start brings the first forward and ends with 0, showing nothing;
-a socket left by a killed copy does not stop the next start."""
+a socket left by a killed copy does not stop the next start; a start while the first is ending waits for
+it to be gone."""
 import os
+import re
 import signal
+import subprocess
 import unittest
 
-from zorvek_e2e import DesktopTestCase, find_windows, is_viewable, run, wait_until, wait_window
+from zorvek_e2e import (DesktopTestCase, close_window, find_windows, is_viewable, key, run, wait_box, wait_until,
+                        wait_window)
 
 LAUNCHER = "TamberlyOrrinath"
+
+
+class ManagedWindows:
+    """Every window the window manager takes on while it runs: it lists each one in _NET_CLIENT_LIST from
+    the moment it is mapped, also a window whose program has ended since."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["stdbuf", "-oL", "xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
+                                     stdout=subprocess.PIPE, text=True)
+        self.seen = set()
+        self.add(self.proc.stdout.readline())
+        self.before = set(self.seen)  # the list as it was at the start
+
+    def add(self, line):
+        self.seen.update(int(w, 16) for w in re.findall(r"0x[0-9a-f]+", line))
+
+    def new_ones(self):
+        """Windows taken on since the start, once the spy has stopped."""
+        self.proc.terminate()
+        out, _ = self.proc.communicate(10)
+        for line in out.splitlines():
+            self.add(line)
+        return self.seen - self.before
+
+
+def window_pid(window):
+    """The window's _NET_WM_PID, or None for a window that is gone."""
+    found = re.search(r"= (\d+)", run("xprop", "-id", str(window), "_NET_WM_PID", check=False))
+    return int(found.group(1)) if found else None
 
 
 class SingleInstance(DesktopTestCase):
@@ -14,9 +47,12 @@ class SingleInstance(DesktopTestCase):
         first = self.start_app()
         launcher = wait_window(LAUNCHER, first.pid)
 
+        managed = ManagedWindows()
         second = self.start_app()
         self.assertEqual(second.wait_exit(30), 0)
-        self.assertEqual(find_windows(LAUNCHER, second.pid, visible=False), [])
+        # Nothing of the second copy was ever shown, not even for a moment: whatever window came meanwhile
+        # is the first copy's.
+        self.assertEqual([w for w in managed.new_ones() if window_pid(w) != first.pid], [])
         self.assertEqual(find_windows(LAUNCHER), [launcher])
 
         # Minimised, the launcher comes back for the next start.
@@ -32,6 +68,37 @@ class SingleInstance(DesktopTestCase):
         os.kill(first.pid, signal.SIGKILL)
         first.wait_exit(30)
         second = self.start_app()
+        wait_window(LAUNCHER, second.pid)
+        self.assertIsNone(second.proc.poll())
+
+    def test_start_while_the_first_ends_waits_for_it(self):
+        first = self.start_app()
+        launcher = wait_window(LAUNCHER, first.pid)
+        # The first copy's very end held back for seconds, everything it holds still held: its exit call
+        # is delayed by strace.
+        tracer = subprocess.Popen(["strace", "-qq", "-p", str(first.pid), "-e", "trace=exit_group",
+                                   "-e", "inject=exit_group:delay_enter=8000000"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (tracer.poll() is None) and (tracer.kill(), tracer.wait()))
+        wait_until(lambda: "TracerPid:\t%d\n" % tracer.pid in open("/proc/%d/status" % first.pid).read(),
+                   what="strace attached")
+        close_window(launcher)
+        wait_box("登录器", first.pid)
+        key("Return")
+        wait_until(lambda: not find_windows(LAUNCHER, first.pid, visible=False), what="first copy closing")
+
+        second = self.start_app()
+
+        def first_ended():
+            shown = find_windows(LAUNCHER, second.pid, visible=False)
+            if first.proc.poll() is not None:
+                return True
+            self.assertIsNone(second.proc.poll(), "the second start ended while the first was ending")
+            self.assertEqual(shown, [], "the second copy started while the first still ran")
+            return False
+
+        wait_until(first_ended, timeout=30, what="first copy ended")
+        self.assertEqual(first.proc.returncode, 0)
         wait_window(LAUNCHER, second.pid)
         self.assertIsNone(second.proc.poll())
 

@@ -122,7 +122,36 @@ start_xorg() { # sizes...
         [ "$h" -gt "$tallest" ] && tallest=$h
     done
     mkdir -p "$state/xorg.d"
+    # It must never take the machine's own screen, keyboard or mouse: no console or VT (a seat of its own,
+    # which has none, and the dummy driver, which asks for none), no hot-plug, and as core devices two
+    # inert ones fed by a socket nobody writes to, in place of the default ones on the machine's mouse and
+    # keyboard; the tests' input goes through XTest.
     cat >"$state/xorg.conf" <<EOF
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "AutoAddGPU" "false"
+    Option "DontVTSwitch" "true"
+    Option "DontZap" "true"
+EndSection
+Section "ServerLayout"
+    Identifier "layout"
+    Screen "screen"
+    InputDevice "pointer" "CorePointer"
+    InputDevice "keyboard" "CoreKeyboard"
+EndSection
+Section "InputDevice"
+    Identifier "pointer"
+    Driver "inputtest"
+    Option "SocketPath" "$state/xorg-pointer.socket"
+    Option "DeviceType" "Pointer"
+EndSection
+Section "InputDevice"
+    Identifier "keyboard"
+    Driver "inputtest"
+    Option "SocketPath" "$state/xorg-keyboard.socket"
+    Option "DeviceType" "Keyboard"
+EndSection
 Section "Device"
     Identifier "dummy"
     Driver "dummy"
@@ -146,7 +175,8 @@ EndSection
 EOF
     # The server binary itself: the setuid wrapper in front of it admits console users only.
     start_server Xorg "$state/xorg.out" /usr/lib/xorg/Xorg -displayfd 3 -config "$state/xorg.conf" \
-        -configdir "$state/xorg.d" -logfile "$state/xorg.log" -nolisten tcp -noreset -dpi "$dpi"
+        -configdir "$state/xorg.d" -logfile "$state/xorg.log" -nolisten tcp -noreset -dpi "$dpi" \
+        -seat zorvek-test -novtswitch -keeptty
     local args=() x=0 i=0 mode khz
     for s in "$@"; do
         w=${s%x*} h=${s#*x}

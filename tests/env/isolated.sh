@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs one test in its own temporary HOME and XDG folders, so that nothing touches the real home,
+# Runs one test in its own temporary HOME, XDG folders and TMPDIR, so that nothing touches the real home,
 # /opt or the user's settings. http and https open in a recording "browser" that appends each address
 # to $ZORVEK_OPENED_LOG.
 #   isolated.sh [--desktop STATEDIR] [--timeout SECONDS] -- command...
@@ -7,7 +7,8 @@
 # keyboard is reset first (its layout, Caps Lock and Num Lock off), whatever an earlier test left.
 # The command runs as a child in a process group of its own. When it ends, runs out of time (--timeout,
 # set below ctest's own, which kills with SIGKILL) or this script gets SIGTERM or SIGINT, whatever is left
-# of the group is ended and the temporary folder removed; ZORVEK_KEEP_TMP=1 keeps the folder.
+# of the group is ended, so are the desktops it started (by their recorded pids), and the temporary
+# folder is removed; ZORVEK_KEEP_TMP=1 keeps the folder.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/procs.sh"
@@ -23,11 +24,22 @@ while [ $# -gt 0 ]; do
 done
 
 tmp=${TMPDIR:-/tmp}
+# Desktops a test started of its own keep their record ("pids") in a folder under the test's: ended by
+# their recorded pids, whether or not they are still in the test's process group.
+end_own_desktops() {
+    local pids
+    for pids in "$1"/*/pids; do
+        [ -f "$pids" ] && proc_end_all "$pids"
+    done
+    return 0
+}
 # Folders of runs that were killed outright (no cleanup could run): their owner is gone.
 for old in "$tmp"/zorvek-test.*; do
     [ -f "$old/owner" ] || continue
     read -r pid start <"$old/owner" || continue
-    proc_ours "$pid" "$start" || rm -rf "$old"
+    proc_ours "$pid" "$start" && continue
+    end_own_desktops "$old"
+    rm -rf "$old"
 done
 root=$(mktemp -d "$tmp/zorvek-test.XXXXXX")
 proc_record $$ "$root/owner"
@@ -44,6 +56,7 @@ end_group() {
 }
 cleanup() {
     end_group
+    end_own_desktops "$root"
     if [ "${ZORVEK_KEEP_TMP:-0}" = 1 ]; then
         rm -f "$root/owner"
         echo "isolated.sh: kept $root" >&2
@@ -56,8 +69,8 @@ trap cleanup EXIT
 export HOME="$root/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 export XDG_STATE_HOME="$HOME/.local/state" XDG_RUNTIME_DIR="$root/runtime"
-export ZORVEK_TEST_ROOT="$root" ZORVEK_OPENED_LOG="$root/opened.log"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$HOME/Desktop"
+export ZORVEK_TEST_ROOT="$root" ZORVEK_OPENED_LOG="$root/opened.log" TMPDIR="$root/tmp"
+mkdir -p "$TMPDIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$HOME/Desktop"
 mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
 : >"$ZORVEK_OPENED_LOG"
 # The test desktop is an X server, whatever session the tests are started from.

@@ -85,6 +85,15 @@ class Desktop(unittest.TestCase):
                 self.assertEqual(run(DESKTOP, "reset-keyboard", self.state).returncode, 0)
                 self.assertRegex(self.x("xset", "q"), r"Caps Lock:\s+off")
 
+                if "--server" in args:
+                    # Nothing of the machine's: no console or VT, no input device, no graphics card.
+                    server = pids[0]
+                    opened = [os.readlink("/proc/%d/fd/%s" % (server, fd)) for fd in os.listdir("/proc/%d/fd" % server)]
+                    self.assertEqual([f for f in opened if re.match(r"/dev/(tty|console|vc|input|dri)", f)], [])
+                    log = read(os.path.join(self.state, "xorg.log"))
+                    self.assertIn("Not automatically adding devices", log)
+                    self.assertNotRegex(log, r"/dev/(tty|input|dri)|using VT")
+
                 self.assertEqual(run(DESKTOP, "stop", self.state).returncode, 0)
                 self.assertFalse(any(alive(p) for p in pids))
                 self.assertFalse(os.path.exists(os.path.join(self.state, "pids")))
@@ -135,6 +144,20 @@ class Isolated(unittest.TestCase):
                 self.assertTrue(root.startswith(os.environ.get("TMPDIR", "/tmp") + "/zorvek-test."), root)
                 self.assertFalse(os.path.exists(root))
                 self.assertFalse(alive(left), "a process of the test outlived it")
+
+    def test_own_desktop_ended_on_timeout(self):
+        # A desktop the test started in a session of its own, out of its process group: ended by the
+        # pids it recorded when the test runs out of time.
+        marks = tempfile.mkdtemp(dir=os.environ.get("ZORVEK_TEST_ROOT"))
+        self.addCleanup(shutil.rmtree, marks, True)
+        script = ('setsid %s start "$ZORVEK_TEST_ROOT/own" --panel none >/dev/null && '
+                  'cp "$ZORVEK_TEST_ROOT/own/pids" %s/pids; sleep 60' % (DESKTOP, marks))
+        got, root, _ = self.wrapped(script, "--timeout", "20")
+        self.assertEqual(got, 128 + signal.SIGTERM)
+        pids = [int(line.split()[0]) for line in read(os.path.join(marks, "pids")).splitlines()]
+        self.assertTrue(pids)
+        self.assertFalse([p for p in pids if alive(p)], "a process of the test's own desktop outlived it")
+        self.assertFalse(os.path.exists(root))
 
     def test_folder_kept_on_request(self):
         got, root, _ = self.wrapped("true", env=dict(os.environ, ZORVEK_KEEP_TMP="1"))
