@@ -53,9 +53,3 @@ void InstallDesktopShortcut(const QString &desktopDir, const QString &programFil
 // written, also for a name or path with a control character, which an entry cannot carry.
 bool CreateDesktopShortcut(const QString &name, const QString &target, const QString &desktopDir,
                            const QString &iconPath = {});
-
-// Opens the game window on `address` and hides the launcher. Defined with the game window
-// (forms/GameForm.cpp): this library cannot depend on the windows.
-void OpenGameWindow(const QString &address);
-// Builds the next game window ahead, hidden, so that a start shows it sooner; OpenGameWindow takes it.
-void PrepareGameWindow();

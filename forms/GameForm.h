@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FullScreen.h"
+#include "GameWindows.h"
 
 #include <QPointer>
 #include <QRect>
