@@ -12,7 +12,8 @@ public:
     // The implementation for the running platform, owned by `parent`.
     static TrayWatch *create(QObject *parent);
 
-    bool isAvailable() const { return m_available; }
+    // A tray shows icons now: an XEmbed tray or a StatusNotifier host.
+    bool trayExists() const { return m_available; }
 
 Q_SIGNALS:
     void availabilityChanged(bool available);

@@ -1,0 +1,50 @@
+// The launcher's tray icon: the downloads' messages, its click, and a tray that goes away.
+#include "GameForm.h"
+#include "TrayWatch.h"
+#include "startForm.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+void TstartWin::DownloadFinished(const QString &path, bool ok)
+{
+    if (!TrayAvailable() || !TrayIcon1->isVisible())
+        return;
+    const QString name = QFileInfo(path).fileName();
+    TrayIcon1->showMessage(QApplication::applicationName(),
+                           ok ? QStringLiteral("已下载：%1").arg(name) : QStringLiteral("下载未完成：%1").arg(name),
+                           ok ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
+}
+
+bool TstartWin::TrayAvailable() const
+{
+    return FTrayWatch && FTrayWatch->trayExists();
+}
+
+// A game window hidden to the tray (its Hide button, a tray click) has no way back once the tray is gone:
+// it comes back minimised, with its taskbar entry. One the boss key hid (the tray icon hidden with it)
+// stays hidden; the boss key brings it back.
+void TstartWin::TrayAvailabilityChanged(bool available)
+{
+    if (!available && gameWin && !gameWin->isVisible() && TrayIcon1->isVisible()) {
+        // Window managers map a withdrawn window as normal whatever state it asks for: shown first, then
+        // minimised.
+        gameWin->show();
+        QTimer::singleShot(0, gameWin, [game = QPointer<TgameWin>(gameWin)] {
+            if (game)
+                game->showMinimized();
+        });
+    }
+}
+
+void TstartWin::TrayIcon1Click()
+{
+    if (!gameWin)
+        return;
+    if (gameWin->isVisible())
+        gameWin->hide();
+    else
+        gameWin->BringToFront();
+}
