@@ -104,18 +104,9 @@ void TfollowWin::Place()
         return;
     // Wider and taller than the panel, which clips its edges.
     startWeb->setGeometry(Placed(QRect(315 - 3, 231 - 2, 677, 478)).translated(-panel.topLeft()));
-    ApplyFit(false);
-}
-
-void TfollowWin::ApplyFit(bool afterLoad)
-{
-    // A launcher laid out smaller shows its page smaller too. At the designed size the page's zoom is
-    // left alone, as the engine and the page keep it.
-    const qreal fit = LauncherFit();
-    if (qFuzzyCompare(fit, FPageFit) && !(afterLoad && fit < 1.0))
-        return;
-    FPageFit = fit;
-    startWeb->page()->setZoomFactor(fit);
+    // A launcher laid out smaller shows its page smaller too.
+    if (!qFuzzyCompare(startWeb->page()->zoomFactor(), LauncherFit()))
+        startWeb->page()->setZoomFactor(LauncherFit());
 }
 
 void TfollowWin::CreateBrowser()
@@ -129,7 +120,7 @@ void TfollowWin::CreateBrowser()
     startWeb->setWebPage(page);
     Place();
     // The engine resets the zoom for each site.
-    connect(page, &QWebEnginePage::loadFinished, this, [this] { ApplyFit(true); });
+    connect(page, &QWebEnginePage::loadFinished, this, &TfollowWin::Place);
     if (auto *downloads = SharedWebProfile()->findChild<TDownloads *>())
         connect(downloads, &TDownloads::finished, parentWidget(), [](const QString &path, bool ok) {
             if (startWin)

@@ -44,10 +44,6 @@ protected:
 
 private:
     void FormCreate();
-    // Zooms the page to the launcher's fit when that changed, or after a load that reset it.
-    void ApplyFit(bool afterLoad);
-
-    qreal FPageFit = 1.0; // the fit the page was last zoomed to; the engine starts at 1
 };
 
 extern QPointer<TfollowWin> followWin;
