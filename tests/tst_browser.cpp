@@ -410,6 +410,10 @@ private Q_SLOTS:
             SaveDesktopPicture(QStringLiteral("launcher-alert-over-game"));
             gameWin->activateWindow();
             gameActive = QTest::qWaitForWindowActive(gameWin);
+            // The keys go where the X server has its focus, which may follow Qt's idea of it late.
+            QProcess::execute(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(gameWin->winId())});
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+plus")});
             zoomed = QTest::qWaitFor([] { return qRound(view()->zoomFactor() * 100) == 110; }, 10000);
             box->button(QMessageBox::Ok)->click();

@@ -261,6 +261,8 @@ private Q_SLOTS:
             for (const QString &name : names) {
                 if (!view->url().path().endsWith(QStringLiteral("/test/schemes")))
                     QVERIFY(loadIn(view, QStringLiteral("/test/schemes")));
+                // The launcher zooms its page to its own fit after every load.
+                view->setZoomFactor(zoom);
                 runScript(view, QStringLiteral("window.alert = function () {}"));
                 const int column = int(kinds.indexOf(kind));
                 const int row = int(names.indexOf(name));

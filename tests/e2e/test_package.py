@@ -221,7 +221,8 @@ def portal_lines():
 class InstalledCopy(unittest.TestCase):
     def setUp(self):
         # A world-reachable folder: the ordinary user needs its home inside.
-        self.work = tempfile.mkdtemp(prefix="zorvek-installed-")
+        # The ordinary user must reach it: the test's own temporary folder is closed to other users.
+        self.work = tempfile.mkdtemp(prefix="zorvek-installed-", dir="/tmp")
         self.addCleanup(shutil.rmtree, self.work, True)
         os.chmod(self.work, 0o755)
         self.root = os.path.join(self.work, "root")
@@ -288,7 +289,10 @@ class InstalledCopy(unittest.TestCase):
             screenshot("package-launcher")
 
             shortcut = os.path.join(self.home, "Desktop", DISPLAY_NAME + ".desktop")
-            wait_until(lambda: os.path.exists(shortcut), 30, what="desktop shortcut")
+            try:
+                wait_until(lambda: os.path.exists(shortcut), 30, what="desktop shortcut")
+            except AssertionError:
+                raise AssertionError("no desktop shortcut; program output:\n" + output())
             entry = desktop_entry(shortcut)
             self.assertEqual(entry["Exec"], '"/opt/%s/Zorvek"' % DISPLAY_NAME)
             self.assertEqual(entry["Icon"], "/opt/%s/Zorvek.png" % DISPLAY_NAME)
