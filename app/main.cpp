@@ -1,6 +1,7 @@
 #include "ErrorBox.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
+#include "Mywinex.h"
 #include "QtPlatform.h"
 #include "RenderPath.h"
 #include "SetupForm.h"
@@ -20,8 +21,7 @@ static void BringRunningWindowForward()
         gameWin->BringToFront();
     } else if (startWin) {
         startWin->showNormal();
-        startWin->raise();
-        startWin->activateWindow();
+        ShowAndRaise(startWin);
     }
 }
 

@@ -22,6 +22,15 @@
 
 static const LaunchProfile Profile;
 
+void ShowAndRaise(QWidget *window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void ActivateAndMaximize(QWidget *window)
 {
     if (!window)

@@ -7,6 +7,7 @@ class QScreen;
 class QWidget;
 
 // Window-state helpers shared by the windows.
+void ShowAndRaise(QWidget *window); // shown, on top and with the focus
 void ActivateAndMaximize(QWidget *window); // raise and activate now, maximise from the event loop
 void FitToWorkArea(QWidget *window); // a maximised window is put onto its own screen's work area
 void MinimizeWindow(QWidget *window);

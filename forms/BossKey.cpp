@@ -1,31 +1,10 @@
 // The boss key, and its toggle of the game window with the tray icon.
-#include "Artwork.h"
-#include "EngineView.h"
-#include "ErrorBox.h"
-#include "ExImageButton.h"
-#include "FloatingPoint.h"
-#include "FramelessFrame.h"
 #include "GameForm.h"
 #include "GlobalHotKey.h"
-#include "LaunchProfile.h"
 #include "Mywinex.h"
-#include "PageHost.h"
-#include "ProgressLine.h"
-#include "SetupForm.h"
 #include "ShortCut.h"
-#include "Trace.h"
-#include "WorkArea.h"
 #include "startForm.h"
 
-#include <QApplication>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-#include <QCloseEvent>
-#include <QMessageBox>
-#include <QMouseEvent>
-#include <QScreen>
-#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -66,7 +45,7 @@ void TgameWin::BossKeyLost()
     if (isVisible())
         return;
     if (icon && startWin->TrayAvailable()) {
-        icon->setVisible(true);
+        SetTrayIconShown(true);
         return;
     }
     // Window managers map a withdrawn window as normal whatever state it asks for: shown first, then
@@ -80,13 +59,18 @@ void ToggleWithTrayIcon(QWidget *window, bool withTrayIcon)
     if (!window)
         return;
     const bool show = !window->isVisible();
-    if (show) {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    } else {
+    if (show)
+        ShowAndRaise(window);
+    else
         window->hide();
-    }
-    if (withTrayIcon && startWin && startWin->TrayIcon1)
-        startWin->TrayIcon1->setVisible(show);
+    if (withTrayIcon)
+        SetTrayIconShown(show);
+}
+
+// The tray icon is hidden only with the game window, by the boss key; everything else that brings the
+// game or the launcher back brings the icon back with it.
+void SetTrayIconShown(bool shown)
+{
+    if (startWin && startWin->TrayIcon1)
+        startWin->TrayIcon1->setVisible(shown);
 }

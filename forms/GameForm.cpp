@@ -1,7 +1,6 @@
 #include "GameForm.h"
 
 #include "Artwork.h"
-#include "EngineView.h"
 #include "ErrorBox.h"
 #include "ExImageButton.h"
 #include "FloatingPoint.h"
@@ -244,13 +243,9 @@ void TgameWin::BringToFront()
 {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (!isVisible()) {
-        show();
-        if (startWin && startWin->TrayIcon1)
-            startWin->TrayIcon1->setVisible(true);
-    }
-    raise();
-    activateWindow();
+    if (!isVisible())
+        SetTrayIconShown(true);
+    ShowAndRaise(this);
 }
 
 // Layout
@@ -472,7 +467,5 @@ void TgameWin::ButtonBossClick()
     // Opened on the game's monitor, wherever the program started.
     if (!setupWin->isVisible())
         CentreOnWorkArea(setupWin, screen());
-    setupWin->show();
-    setupWin->raise();
-    setupWin->activateWindow();
+    ShowAndRaise(setupWin);
 }

@@ -12,7 +12,6 @@ class ExImage;
 class GlobalHotKey;
 class ExImageButton;
 class QShortcut;
-class QWebEngineView;
 class TFramelessFrame;
 class TPageHost;
 class TProgressLine;
@@ -61,8 +60,6 @@ public:
     void UnregisterBossKey();
     quint32 HotKeyAtom() const { return FHotKeyAtom; }
     TPageHost *GamePage() const { return GameWeb; }
-    // The engine's view of the page, for tests, which reach into the engine.
-    QWebEngineView *GameWebView() const;
     bool IsFullScreen() const { return FFullScreen.isActive(); }
     void ToggleFullScreen();
     int BorderInset() const { return FBorderInset; }
@@ -180,3 +177,5 @@ extern QPointer<TgameWin> gameWin;
 // Hides a visible window (and with `withTrayIcon` the launcher's tray icon), or shows and raises a hidden
 // one (and the tray icon).
 void ToggleWithTrayIcon(QWidget *window, bool withTrayIcon);
+// Shows or hides the launcher's tray icon; the one place that does.
+void SetTrayIconShown(bool shown);

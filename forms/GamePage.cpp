@@ -1,32 +1,11 @@
 // The game window's page hook-up: progress line, downloads, full screen, page script.
-#include "Artwork.h"
-#include "EngineView.h"
-#include "ErrorBox.h"
-#include "ExImageButton.h"
-#include "FloatingPoint.h"
-#include "FramelessFrame.h"
 #include "GameForm.h"
-#include "GlobalHotKey.h"
-#include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "PageHost.h"
 #include "ProgressLine.h"
-#include "SetupForm.h"
-#include "ShortCut.h"
-#include "Trace.h"
-#include "WorkArea.h"
-#include "startForm.h"
 
-#include <QApplication>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-#include <QCloseEvent>
-#include <QMessageBox>
-#include <QMouseEvent>
-#include <QScreen>
 #include <QShortcut>
-#include <QSystemTrayIcon>
+#include <QShowEvent>
 #include <QTimer>
 
 void TgameWin::CreatePage()
@@ -80,11 +59,6 @@ void TgameWin::ShowProgress()
         FProgress->done();
     else
         FProgress->setPercent(percent);
-}
-
-QWebEngineView *TgameWin::GameWebView() const
-{
-    return EngineViewOf(GameWeb);
 }
 
 void TgameWin::CreateKeys()

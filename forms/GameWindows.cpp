@@ -1,34 +1,15 @@
 // The game windows: one built ahead, opened, replaced by the next start.
-#include "Artwork.h"
-#include "EngineView.h"
 #include "ErrorBox.h"
-#include "ExImageButton.h"
-#include "FloatingPoint.h"
 #include "FramelessFrame.h"
 #include "GameForm.h"
-#include "GlobalHotKey.h"
-#include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "PageHost.h"
-#include "ProgressLine.h"
-#include "SetupForm.h"
-#include "ShortCut.h"
 #include "Trace.h"
 #include "WorkArea.h"
 #include "startForm.h"
 
 #include <QApplication>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-#include "GameWindows.h"
-
-#include <QCloseEvent>
-#include <QMessageBox>
-#include <QMouseEvent>
 #include <QScreen>
-#include <QShortcut>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
@@ -124,9 +105,7 @@ void OpenGameWindow(const QString &address)
         }
         // Back at the launcher, the next start finds a window built ahead again.
         QObject::connect(gameWin, &QObject::destroyed, qApp, [] { QTimer::singleShot(0, qApp, PrepareGameWindow); });
-        gameWin->show();
-        gameWin->raise();
-        gameWin->activateWindow();
+        ShowAndRaise(gameWin);
     }
     if (startWin)
         startWin->hide();

@@ -126,9 +126,7 @@ void TsetupWin::SaveAndApply()
 
 void TsetupWin::HotKeyRefused()
 {
-    show();
-    raise();
-    activateWindow();
+    ShowAndRaise(this);
     QMessageBox box(QMessageBox::Information, QApplication::applicationName(),
                     QStringLiteral("热键可能已被占用，请尝试设置其它按键"), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("HotKeyTakenBox"));

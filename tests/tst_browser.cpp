@@ -42,7 +42,7 @@ class TestBrowser : public QObject
     QString base;
     ProgramWindows program;
 
-    static QWebEngineView *view() { return gameWin ? gameWin->GameWebView() : nullptr; }
+    static QWebEngineView *view() { return gameWin ? EngineViewOf(gameWin->GamePage()) : nullptr; }
     static QString state(const QString &key)
     {
         const QString json

@@ -1,4 +1,5 @@
 #include "DesktopInput.h"
+#include "EngineView.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "Mywinex.h"
@@ -20,9 +21,9 @@ class TestChineseInput : public QObject
 
     static QJsonObject pageState()
     {
-        const QString json
-            = RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("window.ztState ? window.ztState() : ''"))
-                  .toString();
+        const QString json = RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()),
+                                                  QStringLiteral("window.ztState ? window.ztState() : ''"))
+                                 .toString();
         return QJsonDocument::fromJson(json.toUtf8()).object();
     }
     static bool xdotool(const QStringList &arguments) { return DesktopInput::xdotool(arguments); }
@@ -52,8 +53,8 @@ private Q_SLOTS:
         // Opened maximised: the page is clicked once the window has its place.
         QTRY_COMPARE(gameWin->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
         QTRY_VERIFY_WITH_TIMEOUT(!pageState().isEmpty(), 20000);
-        RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("window.scrollTo(0, 0)"));
-        QVERIFY(DesktopInput::movePointer(gameWin->GameWebView()->mapToGlobal(QPoint(197, 119)))); // #chat
+        RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()), QStringLiteral("window.scrollTo(0, 0)"));
+        QVERIFY(DesktopInput::movePointer(EngineViewOf(gameWin->GamePage())->mapToGlobal(QPoint(197, 119)))); // #chat
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_COMPARE_WITH_TIMEOUT(pageState().value(QStringLiteral("focused")).toString(), QStringLiteral("chat"),
                                   10000);

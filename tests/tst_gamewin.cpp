@@ -1,4 +1,5 @@
 #include "DesktopInput.h"
+#include "EngineView.h"
 #include "ExImageButton.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
@@ -89,7 +90,7 @@ class TestGameWin : public QObject
     }
     static QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
     // A point of the page, in page coordinates with the page scrolled to the top.
-    static QPoint pagePoint(int x, int y) { return gameWin->GameWebView()->mapToGlobal(QPoint(x, y)); }
+    static QPoint pagePoint(int x, int y) { return EngineViewOf(gameWin->GamePage())->mapToGlobal(QPoint(x, y)); }
 
     static QStringList opened()
     {
@@ -104,7 +105,9 @@ class TestGameWin : public QObject
     {
         // Shared with the callback, which may come after a timeout.
         const auto answer = std::make_shared<std::optional<QVariant>>();
-        gameWin->GameWebView()->page()->runJavaScript(code, [answer](const QVariant &value) { *answer = value; });
+        EngineViewOf(gameWin->GamePage())->page()->runJavaScript(code, [answer](const QVariant &value) {
+            *answer = value;
+        });
         if (!QTest::qWaitFor([&] { return answer->has_value(); }, 10000))
             qWarning("page script did not answer");
         return answer->value_or(QVariant());
@@ -174,8 +177,8 @@ class TestGameWin : public QObject
             QTRY_VERIFY(gameWin->isMaximized());
         }
         QTRY_COMPARE(gameWin->geometry(), workArea());
-        if (!gameWin->GameWebView()->url().path().endsWith(QStringLiteral("/ztweb/start.php"))) {
-            QSignalSpy loads(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished);
+        if (!EngineViewOf(gameWin->GamePage())->url().path().endsWith(QStringLiteral("/ztweb/start.php"))) {
+            QSignalSpy loads(EngineViewOf(gameWin->GamePage())->page(), &QWebEnginePage::loadFinished);
             gameWin->Navigate(gameAddress());
             QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
         }
@@ -269,7 +272,7 @@ private Q_SLOTS:
 
         // Refresh: a new document, which gets the script again.
         runScript(QStringLiteral("window.zorvekMark = 1"));
-        QSignalSpy loads(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished);
+        QSignalSpy loads(EngineViewOf(gameWin->GamePage())->page(), &QWebEnginePage::loadFinished);
         clickAt(centreOf(control("ButtonRefrush")));
         QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
         QCOMPARE(runScript(QStringLiteral("typeof window.zorvekMark")).toString(), QStringLiteral("undefined"));
@@ -303,7 +306,8 @@ private Q_SLOTS:
                               QStringLiteral("ArrowDown")}));
         // The page keeps Tab for itself, so the field keeps the focus; the window's controls took none.
         QCOMPARE(state.value(QStringLiteral("focused")).toString(), QStringLiteral("chat"));
-        QVERIFY(gameWin->GameWebView()->hasFocus() || gameWin->GameWebView()->focusProxy()->hasFocus());
+        QVERIFY(EngineViewOf(gameWin->GamePage())->hasFocus()
+                || EngineViewOf(gameWin->GamePage())->focusProxy()->hasFocus());
     }
 
     void newWindowsGoToTheDefaultBrowser()
@@ -336,7 +340,7 @@ private Q_SLOTS:
         maximisedWindow();
         if (QTest::currentTestFailed())
             return;
-        QSignalSpy loads(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished);
+        QSignalSpy loads(EngineViewOf(gameWin->GamePage())->page(), &QWebEnginePage::loadFinished);
         gameWin->Navigate(base + QStringLiteral("/test/schemes"));
         QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
         QTest::qWait(300);
@@ -349,7 +353,7 @@ private Q_SLOTS:
         for (const QString &kind : kinds) {
             for (const QString &name : names) {
                 // The page may have gone elsewhere (a data: address): back to the test page first.
-                if (!gameWin->GameWebView()->url().path().endsWith(QStringLiteral("/test/schemes"))) {
+                if (!EngineViewOf(gameWin->GamePage())->url().path().endsWith(QStringLiteral("/test/schemes"))) {
                     loads.clear();
                     gameWin->Navigate(base + QStringLiteral("/test/schemes"));
                     QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);

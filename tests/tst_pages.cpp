@@ -89,17 +89,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(builtAhead(), 20000);
         TgameWin *ahead = builtAhead();
         QVERIFY(!ahead->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(ahead->GameWebView()->url(), QUrl(QStringLiteral("about:blank")), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(ahead->GameWebView()->page()->renderProcessPid() > 0, 10000);
-        const qint64 renderer = ahead->GameWebView()->page()->renderProcessPid();
+        QTRY_COMPARE_WITH_TIMEOUT(EngineViewOf(ahead->GamePage())->url(), QUrl(QStringLiteral("about:blank")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(EngineViewOf(ahead->GamePage())->page()->renderProcessPid() > 0, 10000);
+        const qint64 renderer = EngineViewOf(ahead->GamePage())->page()->renderProcessPid();
 
         QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
         launcherView()->page()->runJavaScript(QStringLiteral("location.href = document.getElementById('twice').href;"));
         QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
         QCOMPARE(gameWin.data(), ahead);
-        QTRY_COMPARE_WITH_TIMEOUT(gameWin->GameWebView()->url().query(), QStringLiteral("server=7"), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(gameWin->GameWebView()->history()->count(), 1, 20000);
-        QCOMPARE(gameWin->GameWebView()->page()->renderProcessPid(), renderer);
+        QTRY_COMPARE_WITH_TIMEOUT(EngineViewOf(gameWin->GamePage())->url().query(), QStringLiteral("server=7"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(EngineViewOf(gameWin->GamePage())->history()->count(), 1, 20000);
+        QCOMPARE(EngineViewOf(gameWin->GamePage())->page()->renderProcessPid(), renderer);
         QTRY_VERIFY_WITH_TIMEOUT(gameWin->isMaximized(), 10000);
         QVERIFY(!program.launcher->isVisible());
         QVERIFY(!builtAhead());
@@ -153,13 +153,13 @@ private Q_SLOTS:
         // The launcher refuses each start address as it comes, within the click's own handling; by the time
         // the game page has loaded, every hand-over has been made.
         QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
-        QSignalSpy loaded(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(servers.contains(gameWin->GameWebView()->url().query().section(QLatin1Char('='), 1)),
+        QSignalSpy loaded(EngineViewOf(gameWin->GamePage())->page(), &QWebEnginePage::loadFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(servers.contains(EngineViewOf(gameWin->GamePage())->url().query().section(QLatin1Char('='), 1)),
                                  20000);
         // Asked only once the page is there: scripts sent into a page that is still being replaced are lost.
         QTRY_VERIFY_WITH_TIMEOUT(
             !loaded.isEmpty()
-                || RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("document.readyState"), 3000).toString()
+                || RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()), QStringLiteral("document.readyState"), 3000).toString()
                     == QStringLiteral("complete"),
             20000);
         QCoreApplication::sendPostedEvents();
@@ -220,7 +220,7 @@ private Q_SLOTS:
         const QString click = QStringLiteral("document.getElementById('twice').click();");
         launcherView()->page()->runJavaScript(click);
         QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
-        QWebEnginePage *game = gameWin->GameWebView()->page();
+        QWebEnginePage *game = EngineViewOf(gameWin->GamePage())->page();
         QTRY_COMPARE_WITH_TIMEOUT(game->url().query(), QStringLiteral("server=7"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 1, 20000);
         gameWin->showMinimized();
@@ -290,7 +290,7 @@ private Q_SLOTS:
     {
         OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
         QVERIFY(gameWin);
-        QWebEngineView *view = gameWin->GameWebView();
+        QWebEngineView *view = EngineViewOf(gameWin->GamePage());
         QTRY_VERIFY_WITH_TIMEOUT(RunPageScriptAndWait(view, QStringLiteral("window.ztState ? window.ztState() : ''"))
                                      .toString()
                                      .contains(QStringLiteral("\"bodyOverflow\":\"hidden\"")),

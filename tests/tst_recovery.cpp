@@ -123,7 +123,7 @@ private Q_SLOTS:
         const quint16 port = freePort();
         OpenGameWindow(QStringLiteral("http://127.0.0.1:%1/").arg(port));
         QVERIFY(gameWin);
-        QWebEngineView *view = gameWin->GameWebView();
+        QWebEngineView *view = EngineViewOf(gameWin->GamePage());
         QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
         // Fail until the waits are at their longest, then once more: the next scheduled try comes 30 s after
         // `failed` or later (our page counts down from 30 again).
@@ -185,7 +185,7 @@ private Q_SLOTS:
         const QUrl address(QStringLiteral("https://127.0.0.1:%1/").arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT")));
         OpenGameWindow(address.toString());
         QVERIFY(gameWin);
-        QWebEngineView *view = gameWin->GameWebView();
+        QWebEngineView *view = EngineViewOf(gameWin->GamePage());
         QTRY_VERIFY_WITH_TIMEOUT(pageText(view).contains(QStringLiteral("ERR_SSL_PROTOCOL_ERROR")), 15000);
         QVERIFY(!recoveryOf(view)->isShowingOurPage());
         SaveDesktopPicture(QStringLiteral("tls-failure"));
@@ -199,7 +199,7 @@ private Q_SLOTS:
     void httpErrorIsThePortals()
     {
         OpenGameWindow(base + QStringLiteral("/test/status?code=500"));
-        QWebEngineView *view = gameWin->GameWebView();
+        QWebEngineView *view = EngineViewOf(gameWin->GamePage());
         QTRY_VERIFY_WITH_TIMEOUT(
             RunPageScriptAndWait(view, QStringLiteral("!!document.getElementById('status-500')"), 2000).toBool(),
             15000);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(line->isVisible() && line->percent() > 0 && line->percent() < 100, 10000);
         SaveDesktopPicture(QStringLiteral("progress-line"));
         QTRY_VERIFY_WITH_TIMEOUT(
-            RunPageScriptAndWait(gameWin->GameWebView(), QStringLiteral("!!document.getElementById('done')"), 2000)
+            RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()), QStringLiteral("!!document.getElementById('done')"), 2000)
                 .toBool(),
             20000);
         QTRY_VERIFY(!line->isVisible());

@@ -1,3 +1,4 @@
+#include "EngineView.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
@@ -146,7 +147,7 @@ private Q_SLOTS:
             // one built at the start; after a snapshot, which waits for it, the one built ahead opens.
             OpenGameWindow(address);
             QVERIFY(gameWin);
-            QSignalSpy loaded(gameWin->GameWebView()->page(), &QWebEnginePage::loadFinished);
+            QSignalSpy loaded(EngineViewOf(gameWin->GamePage())->page(), &QWebEnginePage::loadFinished);
             QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
             QVERIFY2(loaded.last().at(0).toBool(), qPrintable(QStringLiteral("cycle %1").arg(cycle)));
             QVERIFY(gameWin->HotKeyAtom() != 0);

@@ -75,7 +75,7 @@ class TestRobustnessPages : public QObject
             qWarning("page script did not answer");
         return answer->value_or(QVariant());
     }
-    static QWebEngineView *gameView() { return gameWin ? gameWin->GameWebView() : nullptr; }
+    static QWebEngineView *gameView() { return gameWin ? EngineViewOf(gameWin->GamePage()) : nullptr; }
     static bool gamePageUp()
     {
         return gameView()
