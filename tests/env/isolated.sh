@@ -127,6 +127,7 @@ fi
 # The program installs a copy of itself under /opt at start; as root, the test gets a private, empty
 # /opt of its own (a mount namespace) so that the real one is never touched.
 if [ "$(id -u)" = 0 ] && [ "$net" = 1 ]; then
+    export ZORVEK_HOST_NET=/proc/$$/ns/net
     setsid unshare --mount --propagation private --net "$here/inside.sh" --own-opt --own-net "${own[@]}" -- "$@" &
 elif [ "$(id -u)" = 0 ]; then
     setsid unshare --mount --propagation private "$here/inside.sh" --own-opt "${own[@]}" -- "$@" &

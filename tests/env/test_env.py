@@ -166,14 +166,19 @@ class Isolated(unittest.TestCase):
         script = ('xdpyinfo >/dev/null && python3 -c "import urllib.request as u; '
                   'u.urlopen(\'http://127.0.0.1:%d/ztweb/start.php?server=1\').read()" && '
                   'grep -q "GET /ztweb/start.php" "$ZORVEK_PORTAL_LOG" && '
+                  'echo "$DISPLAY" >%%s/display.$$ && '
                   'cat "$ZORVEK_DESKTOP_STATE/pids" "$ZORVEK_TEST_ROOT/portal/portal.pid" >%%s/pids.$$' % base)
         marks = tempfile.mkdtemp(dir=os.environ.get("ZORVEK_TEST_ROOT"))
         self.addCleanup(shutil.rmtree, marks, True)
         runs = 2 if os.geteuid() == 0 else 1
-        procs = [subprocess.Popen([ISOLATED, "--own-desktop", "--portal", str(base), "--", "sh", "-c", script % marks])
-                 for _ in range(runs)]
+        procs = [subprocess.Popen([ISOLATED, "--own-desktop", "--portal", str(base), "--", "sh", "-c",
+                                   script % (marks, marks)]) for _ in range(runs)]
         self.assertEqual([p.wait(60) for p in procs], [0] * runs)
-        records = [read(os.path.join(marks, f)) for f in os.listdir(marks)]
+        # X servers pick their display by the sockets they can bind: one started in a private network
+        # would take the display of a server elsewhere.
+        displays = {read(os.path.join(marks, f)) for f in os.listdir(marks) if f.startswith("display.")}
+        self.assertEqual(len(displays), runs, displays)
+        records = [read(os.path.join(marks, f)) for f in os.listdir(marks) if f.startswith("pids.")]
         self.assertEqual(len(records), runs)
         pids = [int(line.split()[0]) for r in records for line in r.splitlines()]
         self.assertGreaterEqual(len(pids), 4 * runs)  # Xvfb, openbox, tint2, the portal
