@@ -45,10 +45,10 @@ def free_base():
 class Portal:
     """A running portal and the lines it printed."""
 
-    def __init__(self, base):
+    def __init__(self, base, *options):
         self.base = base
         self.stderr = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen([str(PORTAL), '--base-port', str(base)],
+        self.proc = subprocess.Popen([str(PORTAL), '--base-port', str(base), *options],
                                      stdout=subprocess.PIPE, stderr=self.stderr,
                                      text=True, encoding='utf-8')
         self.seen = []
@@ -95,9 +95,9 @@ class Portal:
             self.proc.stdout.close()
 
 
-def start_portal():
+def start_portal(*options):
     for _ in range(3):  # another process may grab a port between the check and the start
-        portal = Portal(free_base())
+        portal = Portal(free_base(), *options)
         if portal.wait_for(lambda l: l.startswith('portal ready')):
             return portal
         portal.stop()
@@ -236,6 +236,18 @@ class PortalPages(unittest.TestCase):
         self.assertEqual(scan.by_id['ext'][1]['target'], '_blank')
         self.assertIn(self.url(3, '/'), scan.by_id['wopen'][1]['onclick'])
         self.assertIn('window.ztState = function', page)
+        self.assertIn('var animate = true;', page)
+
+    def test_still_game_page(self):
+        still = start_portal('--still')
+        try:
+            status, _, body = fetch(f'http://127.0.0.1:{still.base}/ztweb/start.php?server=1')
+        finally:
+            still.stop()
+        self.assertEqual(status, 200)
+        page = body.decode('utf-8')
+        self.assertIn('var animate = false;', page)
+        self.assertIn('if (animate) requestAnimationFrame(frame);', page)
 
     def test_favicon_and_head(self):
         status, headers, body = fetch(self.url(0, '/favicon.ico'))

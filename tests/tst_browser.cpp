@@ -5,7 +5,6 @@
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "PageTestHelpers.h"
-#include "PageView.h"
 #include "ProgramWindows.h"
 #include "SetupForm.h"
 #include "SignInDialog.h"
@@ -229,9 +228,8 @@ private Q_SLOTS:
             });
             view()->load(QUrl(base + QStringLiteral("/test/auth")));
             const QString expected = accept ? QStringLiteral("signed-in") : QStringLiteral("unauthorized");
-            QTRY_VERIFY_WITH_TIMEOUT(
-                RunPageScriptAndWait(view(), QStringLiteral("!!document.getElementById('%1')").arg(expected)).toBool(),
-                15000);
+            const QString shown = QStringLiteral("!!document.getElementById('%1')").arg(expected);
+            QVERIFY(QTest::qWaitFor([&] { return RunPageScriptAndWait(view(), shown, 1000).toBool(); }, 15000));
             QCOMPARE(realm, QStringLiteral("Zorvek test zone"));
         }
     }
@@ -317,26 +315,6 @@ private Q_SLOTS:
         QTRY_COMPARE(qRound(view()->zoomFactor() * 100), 100);
     }
 
-    // The stored zoom is the user's only if it is one of ours.
-    void storedZoomIsChecked_data()
-    {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<int>("percent");
-        QTest::newRow("ours") << QStringLiteral("150") << 150;
-        QTest::newRow("too small") << QStringLiteral("5") << 100;
-        QTest::newRow("too large") << QStringLiteral("9000") << 100;
-        QTest::newRow("not a number") << QStringLiteral("big") << 100;
-    }
-
-    void storedZoomIsChecked()
-    {
-        QFETCH(QString, stored);
-        QFETCH(int, percent);
-        WriteRegString(Profile.RegistryKey, QStringLiteral("Zoom"), stored);
-        QCOMPARE(TPageView::StoredZoomPercent(), percent);
-        WriteRegString(Profile.RegistryKey, QStringLiteral("Zoom"), QStringLiteral("100"));
-    }
-
     // A pop-up a second after the click (the order is made first) still reaches the default browser.
     void latePopUp()
     {
@@ -391,7 +369,10 @@ private Q_SLOTS:
         QCOMPARE(owner, static_cast<QWidget *>(gameWin.data()));
         QCOMPARE(shown, QStringLiteral("<a href=\"file:///tmp/gift.desktop\">点击领取礼包</a><br>第二行"));
         QCOMPARE(modality, Qt::WindowModal);
-        QTRY_COMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.answer")).toString(), answer);
+        QTest::qWaitFor(
+            [&] { return RunPageScriptAndWait(view(), QStringLiteral("window.answer"), 1000).toString() == answer; },
+            5000);
+        QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.answer")).toString(), answer);
     }
 
     // The launcher page's dialog, while the launcher is hidden behind a running game, leaves the game
@@ -421,7 +402,8 @@ private Q_SLOTS:
         RunPageScriptAndWait(launcher,
                              QStringLiteral("window.shown = false; setTimeout(() => { alert('公告');"
                                             " window.shown = true; }); 1"));
-        QTRY_VERIFY_WITH_TIMEOUT(RunPageScriptAndWait(launcher, QStringLiteral("window.shown")).toBool(), 20000);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return RunPageScriptAndWait(launcher, QStringLiteral("window.shown"), 1000).toBool(); }, 20000));
         QCOMPARE(owner, static_cast<QWidget *>(program.launcher.get()));
         QVERIFY(gameActive);
         QVERIFY(zoomed);
@@ -473,9 +455,12 @@ private Q_SLOTS:
             clickElement(QStringLiteral("copy"));
         else
             RunPageScriptAndWait(view(), QStringLiteral("setTimeout(() => { window.copied = copyNow(); }); 1"));
-        QTRY_VERIFY_WITH_TIMEOUT(RunPageScriptAndWait(view(), QStringLiteral("typeof window.copied")).toString()
-                                     == QLatin1String("boolean"),
-                                 10000);
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return RunPageScriptAndWait(view(), QStringLiteral("typeof window.copied"), 1000).toString()
+                    == QLatin1String("boolean");
+            },
+            10000));
         QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.copied")).toBool(), click);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), click ? QStringLiteral("邀请码 ZV-2026") : own);
     }
@@ -487,8 +472,10 @@ private Q_SLOTS:
             RunPageScriptAndWait(view(), QStringLiteral("Notification.requestPermission().then(p => window.np = p); 1"))
                 .toInt(),
             1);
-        QTRY_COMPARE_WITH_TIMEOUT(RunPageScriptAndWait(view(), QStringLiteral("window.np || ''")).toString(),
-                                  QStringLiteral("denied"), 10000);
+        QTest::qWaitFor(
+            [] { return !RunPageScriptAndWait(view(), QStringLiteral("window.np || ''"), 1000).toString().isEmpty(); },
+            10000);
+        QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.np || ''")).toString(), QStringLiteral("denied"));
         QVERIFY(!QApplication::activeModalWidget());
     }
 

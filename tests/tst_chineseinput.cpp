@@ -19,12 +19,18 @@ class TestChineseInput : public QObject
     Q_OBJECT
     QString base;
 
-    static QJsonObject pageState()
+    static QJsonObject pageState(int timeout = 10000)
     {
         const QString json = RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()),
-                                                  QStringLiteral("window.ztState ? window.ztState() : ''"))
+                                                  QStringLiteral("window.ztState ? window.ztState() : ''"), timeout)
                                  .toString();
         return QJsonDocument::fromJson(json.toUtf8()).object();
+    }
+    // Waits by the clock (QTRY_* counts its steps, not the time a blocking look takes) until the page's
+    // state has `value` under `key`; each look waits a second at most for the page's answer.
+    static bool pageStateBecomes(const QString &key, const QJsonValue &value, int timeout = 10000)
+    {
+        return QTest::qWaitFor([&] { return pageState(1000).value(key) == value; }, timeout);
     }
     static bool xdotool(const QStringList &arguments) { return DesktopInput::xdotool(arguments); }
 
@@ -52,18 +58,19 @@ private Q_SLOTS:
         QTRY_VERIFY(gameWin->isActiveWindow());
         // Opened maximised: the page is clicked once the window has its place.
         QTRY_COMPARE(gameWin->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
-        QTRY_VERIFY_WITH_TIMEOUT(!pageState().isEmpty(), 20000);
+        QVERIFY(QTest::qWaitFor([] { return !pageState(1000).isEmpty(); }, 20000));
         RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()), QStringLiteral("window.scrollTo(0, 0)"));
         QVERIFY(DesktopInput::movePointer(EngineViewOf(gameWin->GamePage())->mapToGlobal(QPoint(197, 119)))); // #chat
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        QTRY_COMPARE_WITH_TIMEOUT(pageState().value(QStringLiteral("focused")).toString(), QStringLiteral("chat"),
-                                  10000);
+        pageStateBecomes(QStringLiteral("focused"), QStringLiteral("chat"));
+        QCOMPARE(pageState().value(QStringLiteral("focused")).toString(), QStringLiteral("chat"));
 
         // The letters go to the engine, not the field; the space takes its first candidate.
         QVERIFY(xdotool(
             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("zhongwen")}));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
-        QTRY_COMPARE_WITH_TIMEOUT(pageState().value(QStringLiteral("chat")).toString(), QStringLiteral("中文"), 10000);
+        pageStateBecomes(QStringLiteral("chat"), QStringLiteral("中文"));
+        QCOMPARE(pageState().value(QStringLiteral("chat")).toString(), QStringLiteral("中文"));
     }
 };
 

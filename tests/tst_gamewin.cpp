@@ -101,21 +101,27 @@ class TestGameWin : public QObject
     }
     static void clearOpened() { QFile::resize(qEnvironmentVariable("ZORVEK_OPENED_LOG"), 0); }
 
-    static QVariant runScript(const QString &code)
+    static QVariant runScript(const QString &code, int timeout = 10000)
     {
         // Shared with the callback, which may come after a timeout.
         const auto answer = std::make_shared<std::optional<QVariant>>();
         EngineViewOf(gameWin->GamePage())->page()->runJavaScript(code, [answer](const QVariant &value) {
             *answer = value;
         });
-        if (!QTest::qWaitFor([&] { return answer->has_value(); }, 10000))
+        if (!QTest::qWaitFor([&] { return answer->has_value(); }, timeout))
             qWarning("page script did not answer");
         return answer->value_or(QVariant());
     }
-    static QJsonObject pageState()
+    static QJsonObject pageState(int timeout = 10000)
     {
-        const QString json = runScript(QStringLiteral("window.ztState ? window.ztState() : ''")).toString();
+        const QString json = runScript(QStringLiteral("window.ztState ? window.ztState() : ''"), timeout).toString();
         return QJsonDocument::fromJson(json.toUtf8()).object();
+    }
+    // Waits by the clock (QTRY_* counts its steps, not the time a blocking look takes) until the page's
+    // state has `value` under `key`; each look waits a second at most for the page's answer.
+    static bool pageStateBecomes(const QString &key, const QJsonValue &value, int timeout = 10000)
+    {
+        return QTest::qWaitFor([&] { return pageState(1000).value(key) == value; }, timeout);
     }
     static QColor screenColour(QPoint global)
     {
@@ -156,7 +162,10 @@ class TestGameWin : public QObject
         return timer;
     }
 
-    void waitForPage() { QTRY_VERIFY_WITH_TIMEOUT(!pageState().isEmpty(), 20000); }
+    void waitForPage()
+    {
+        QVERIFY(QTest::qWaitFor([] { return !pageState(1000).isEmpty(); }, 20000));
+    }
 
     QString gameAddress() const { return base + QStringLiteral("/ztweb/start.php?server=1"); }
 
@@ -261,9 +270,9 @@ private Q_SLOTS:
         maximisedWindow();
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(pageState().value(QStringLiteral("htmlOverflow")).toString(),
-                                  QStringLiteral("hidden"), 10000);
+        pageStateBecomes(QStringLiteral("htmlOverflow"), QStringLiteral("hidden"));
         QJsonObject state = pageState();
+        QCOMPARE(state.value(QStringLiteral("htmlOverflow")).toString(), QStringLiteral("hidden"));
         QCOMPARE(state.value(QStringLiteral("bodyOverflow")).toString(), QStringLiteral("hidden"));
         QCOMPARE(state.value(QStringLiteral("scrollbarWidth")).toInt(), 0);
         QCOMPARE(state.value(QStringLiteral("scrollbarHeight")).toInt(), 0);
@@ -276,9 +285,9 @@ private Q_SLOTS:
         clickAt(centreOf(control("ButtonRefrush")));
         QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
         QCOMPARE(runScript(QStringLiteral("typeof window.zorvekMark")).toString(), QStringLiteral("undefined"));
-        QTRY_COMPARE_WITH_TIMEOUT(pageState().value(QStringLiteral("htmlOverflow")).toString(),
-                                  QStringLiteral("hidden"), 10000);
+        pageStateBecomes(QStringLiteral("htmlOverflow"), QStringLiteral("hidden"));
         state = pageState();
+        QCOMPARE(state.value(QStringLiteral("htmlOverflow")).toString(), QStringLiteral("hidden"));
         QCOMPARE(state.value(QStringLiteral("bodyOverflow")).toString(), QStringLiteral("hidden"));
         QCOMPARE(state.value(QStringLiteral("scrollbarWidth")).toInt(), 0);
         QCOMPARE(state.value(QStringLiteral("scrollbarHeight")).toInt(), 0);
@@ -291,11 +300,12 @@ private Q_SLOTS:
             return;
         runScript(QStringLiteral("window.scrollTo(0, 0)"));
         clickAt(pagePoint(197, 119)); // #chat
-        QTRY_COMPARE(pageState().value(QStringLiteral("focused")).toString(), QStringLiteral("chat"));
+        pageStateBecomes(QStringLiteral("focused"), QStringLiteral("chat"));
+        QCOMPARE(pageState().value(QStringLiteral("focused")).toString(), QStringLiteral("chat"));
         xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("hi")});
         keys({QStringLiteral("Return"), QStringLiteral("Tab"), QStringLiteral("Left"), QStringLiteral("Right"),
               QStringLiteral("Up"), QStringLiteral("Down")});
-        QTRY_VERIFY(pageState().value(QStringLiteral("keys")).toArray().size() >= 8);
+        QTest::qWaitFor([] { return pageState(1000).value(QStringLiteral("keys")).toArray().size() >= 8; }, 5000);
         const QJsonObject state = pageState();
         QStringList seen;
         for (const QJsonValue &k : state.value(QStringLiteral("keys")).toArray())

@@ -157,11 +157,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(servers.contains(EngineViewOf(gameWin->GamePage())->url().query().section(QLatin1Char('='), 1)),
                                  20000);
         // Asked only once the page is there: scripts sent into a page that is still being replaced are lost.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !loaded.isEmpty()
-                || RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()), QStringLiteral("document.readyState"), 3000).toString()
-                    == QStringLiteral("complete"),
-            20000);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !loaded.isEmpty()
+                    || RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()), QStringLiteral("document.readyState"),
+                                            1000)
+                           .toString()
+                    == QStringLiteral("complete");
+            },
+            20000));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
 
@@ -291,10 +295,13 @@ private Q_SLOTS:
         OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
         QVERIFY(gameWin);
         QWebEngineView *view = EngineViewOf(gameWin->GamePage());
-        QTRY_VERIFY_WITH_TIMEOUT(RunPageScriptAndWait(view, QStringLiteral("window.ztState ? window.ztState() : ''"))
-                                     .toString()
-                                     .contains(QStringLiteral("\"bodyOverflow\":\"hidden\"")),
-                                 20000);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return RunPageScriptAndWait(view, QStringLiteral("window.ztState ? window.ztState() : ''"), 1000)
+                    .toString()
+                    .contains(QStringLiteral("\"bodyOverflow\":\"hidden\""));
+            },
+            20000));
         const QString state = RunPageScriptAndWait(view, QStringLiteral("window.ztState()")).toString();
         QVERIFY2(state.contains(QStringLiteral("\"htmlOverflow\":\"hidden\"")), qPrintable(state));
         QCOMPARE(RunPageScriptAndWait(view, QStringLiteral("typeof document.createStyleSheet")).toString(),

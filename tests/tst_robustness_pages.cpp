@@ -67,11 +67,11 @@ class TestRobustnessPages : public QObject
         return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    static QVariant runScript(QWebEngineView *view, const QString &code)
+    static QVariant runScript(QWebEngineView *view, const QString &code, int timeout = 10000)
     {
         const auto answer = std::make_shared<std::optional<QVariant>>();
         view->page()->runJavaScript(code, [answer](const QVariant &value) { *answer = value; });
-        if (!QTest::qWaitFor([&] { return answer->has_value(); }, 10000))
+        if (!QTest::qWaitFor([&] { return answer->has_value(); }, timeout))
             qWarning("page script did not answer");
         return answer->value_or(QVariant());
     }
@@ -79,7 +79,9 @@ class TestRobustnessPages : public QObject
     static bool gamePageUp()
     {
         return gameView()
-            && !runScript(gameView(), QStringLiteral("window.ztState ? window.ztState() : ''")).toString().isEmpty();
+            && !runScript(gameView(), QStringLiteral("window.ztState ? window.ztState() : ''"), 1000)
+                    .toString()
+                    .isEmpty();
     }
     static int visibleWindows()
     {
@@ -150,10 +152,13 @@ private Q_SLOTS:
 
         // The windows as the program's entry makes them.
         QVERIFY(program.start());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            followWin && followWin->startWeb
-                && runScript(EngineViewOf(followWin->startWeb), QStringLiteral("!!window.launcherState")).toBool(),
-            30000);
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return followWin && followWin->startWeb
+                    && runScript(EngineViewOf(followWin->startWeb), QStringLiteral("!!window.launcherState"), 1000)
+                           .toBool();
+            },
+            30000));
     }
 
     void cleanupTestCase() { program.stop(); }
@@ -193,9 +198,9 @@ private Q_SLOTS:
         openGame(QStringLiteral("/test/storm?n=50"));
         const int windows = visibleWindows();
         const int widgets = int(QApplication::allWidgets().size());
-        QTRY_COMPARE_WITH_TIMEOUT(
-            runScript(gameView(), QStringLiteral("document.getElementById('refused').textContent")).toString(),
-            QStringLiteral("50"), 20000);
+        const QString refused = QStringLiteral("document.getElementById('refused').textContent");
+        QTest::qWaitFor([&] { return runScript(gameView(), refused, 1000).toString() == QStringLiteral("50"); }, 20000);
+        QCOMPARE(runScript(gameView(), refused).toString(), QStringLiteral("50"));
         QTest::qWait(2000);
         QVERIFY2(opened().isEmpty(), qPrintable(QString::number(opened().size()) + QStringLiteral(" opened")));
 
@@ -236,8 +241,12 @@ private Q_SLOTS:
         QFETCH(bool, launcherPage);
         if (!launcherPage) {
             openGame(QStringLiteral("/test/schemes"));
-            QTRY_VERIFY_WITH_TIMEOUT(
-                runScript(gameView(), QStringLiteral("!!document.getElementById('nav-file')")).toBool(), 20000);
+            QVERIFY(QTest::qWaitFor(
+                [] {
+                    return runScript(gameView(), QStringLiteral("!!document.getElementById('nav-file')"), 1000)
+                        .toBool();
+                },
+                20000));
         }
         // The launcher's page is under the game window of the row before: the clicks must reach it.
         if (launcherPage) {
@@ -292,9 +301,10 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/test/echo/") + tail + QStringLiteral("?start.php");
         runScript(EngineViewOf(followWin->startWeb), QStringLiteral("location.href = '%1'").arg(path));
         QTRY_VERIFY_WITH_TIMEOUT(gameWin, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            runScript(gameView(), QStringLiteral("(document.getElementById('len') || {}).textContent")).toString(),
-            QString::number(path.size()), 20000);
+        const QString len = QStringLiteral("(document.getElementById('len') || {}).textContent");
+        QTest::qWaitFor([&] { return runScript(gameView(), len, 1000).toString() == QString::number(path.size()); },
+                        20000);
+        QCOMPARE(runScript(gameView(), len).toString(), QString::number(path.size()));
         QVERIFY(gameWin->isVisible());
 
         clearOpened();
@@ -317,7 +327,7 @@ private Q_SLOTS:
     void pageProcessKilled()
     {
         openGame(QStringLiteral("/ztweb/start.php?server=1"));
-        QTRY_VERIFY_WITH_TIMEOUT(gamePageUp(), 20000);
+        QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
         for (int round = 0; round < 2; ++round) {
             const qint64 pid = gameView()->page()->renderProcessPid();
             QVERIFY(pid > 0);
@@ -325,7 +335,7 @@ private Q_SLOTS:
             QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
             QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
             QVERIFY(gameWin && gameWin->isVisible());
-            QTRY_VERIFY_WITH_TIMEOUT(gamePageUp(), 20000);
+            QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
             QVERIFY(gameView()->page()->renderProcessPid() != pid);
         }
 
@@ -354,7 +364,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(requests() > mark, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(gameView()->page()->renderProcessPid() > 0, 10000);
         QVERIFY(loadIn(gameView(), QStringLiteral("/ztweb/start.php?server=1")));
-        QTRY_VERIFY_WITH_TIMEOUT(gamePageUp(), 20000);
+        QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
         // The launcher page, in its own process, is untouched.
         QVERIFY(runScript(EngineViewOf(followWin->startWeb), QStringLiteral("!!window.launcherState")).toBool());
         CloseGameWindowAnsweringOk();

@@ -11,6 +11,8 @@ import subprocess
 import tempfile
 import time
 
+from session_bus import start_session_bus
+
 PORTAL = "/usr/libexec/xdg-desktop-portal"
 # Under the machine's multiarch folder (/usr/lib/<triplet>/libexec).
 KDE_BACKEND = next(iter(glob.glob("/usr/lib/*/libexec/xdg-desktop-portal-kde")),
@@ -74,26 +76,8 @@ class DesktopPortal:
 
     def start(self):
         env = dict(os.environ)
-        # The bus has no service folders: nothing starts on it but what is started here.
-        conf = os.path.join(self.dir, "bus.conf")
-        with open(conf, "w") as f:
-            f.write("""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:dir=%s</listen>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
-<allow own="*"/></policy></busconfig>
-""" % self.dir)
-        address = os.path.join(self.dir, "address")
-        with open(address, "w") as out:
-            self.procs.append(subprocess.Popen(["dbus-daemon", "--config-file=" + conf, "--nofork",
-                                                "--print-address=1"], stdout=out, stderr=subprocess.DEVNULL))
-
-        def read_address():
-            with open(address) as f:
-                return f.readline().strip()
-
-        self._wait("the session bus", lambda: read_address().startswith("unix:"))
-        env["DBUS_SESSION_BUS_ADDRESS"] = read_address()
+        bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(self.dir)
+        self.procs.append(bus)
         self.bus_env = dict(env)
 
         # The session's Wayland display: a real compositor, so that a program left to Qt's choice would

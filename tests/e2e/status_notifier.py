@@ -8,6 +8,8 @@ import sys
 import tempfile
 import time
 
+from session_bus import start_session_bus
+
 # Debian's Python, which has the GLib bindings (python3-gi), whichever Python runs the test.
 SYSTEM_PYTHON = "/usr/bin/python3"
 WATCHER = "org.kde.StatusNotifierWatcher"
@@ -81,11 +83,6 @@ def run_host():
     GLib.MainLoop().run()
 
 
-def read_first_line(path):
-    with open(path) as f:
-        return f.readline()
-
-
 class StatusNotifierBus:
     """The bus, the watcher and the host; each started here and ended by its pid."""
 
@@ -109,21 +106,9 @@ class StatusNotifierBus:
             time.sleep(0.1)
 
     def start(self):
-        conf = os.path.join(self.dir, "bus.conf")
-        with open(conf, "w") as f:
-            f.write("""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:dir=%s</listen>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
-<allow own="*"/></policy></busconfig>
-""" % self.dir)
-        address = os.path.join(self.dir, "address")
-        with open(address, "w") as out:
-            self._spawn(["dbus-daemon", "--config-file=" + conf, "--nofork", "--print-address=1"], stdout=out,
-                        stderr=subprocess.DEVNULL)
-        self._wait(lambda: read_first_line(address).startswith("unix:"), "the session bus")
-        with open(address) as f:
-            self.env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=f.readline().strip())
+        bus, address = start_session_bus(self.dir)
+        self.procs.append(bus)
+        self.env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
         self._spawn([SYSTEM_PYTHON, __file__, "watcher"], env=self.env)
         self._wait(lambda: self.get("ProtocolVersion") is not None, "the StatusNotifier watcher")
         self.host = self._spawn([SYSTEM_PYTHON, __file__, "host"], env=self.env)

@@ -45,6 +45,17 @@ def centred(size, area):
     return cx - (size[0] - 1) // 2, cy - (size[1] - 1) // 2
 
 
+def start_launcher_centred_on(case, area):
+    """Starts the program for `case` and checks that its launcher shows centred on `area`; returns the
+    program and the launcher."""
+    app = case.start_app()
+    launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", app.pid, LAUNCHER), what="launcher")
+    x, y, _, _ = geometry(launcher)
+    ex, ey = centred(LAUNCHER, area)
+    case.assertLessEqual(max(abs(x - ex), abs(y - ey)), 1, ("launcher at", (x, y), "centre of", area))
+    return app, launcher
+
+
 class ConfigureCounter:
     """Counts the ConfigureNotify events of one window, as seen by another X client (xev)."""
 
@@ -90,11 +101,7 @@ class TwoMonitors(OwnDesktop, DesktopTestCase):
         area = work_area_of(second)
         move_pointer(second[0] + second[2] // 2, second[1] + second[3] // 2)
 
-        app = self.start_app()
-        launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", app.pid, LAUNCHER), what="launcher")
-        x, y, _, _ = geometry(launcher)
-        ex, ey = centred(LAUNCHER, area)
-        self.assertLessEqual(max(abs(x - ex), abs(y - ey)), 1, ("launcher at", (x, y), "centre of", area))
+        app, launcher = start_launcher_centred_on(self, area)
         wait_launcher_page(launcher)
 
         click(*launcher_start_point(launcher))
@@ -149,11 +156,7 @@ class TwoMonitorsWithoutStruts(OwnDesktop, DesktopTestCase):
         first, second = monitors()
         area = (second[0], self.BAR, second[2], second[3] - self.BAR)
         move_pointer(second[0] + second[2] // 2, second[1] + second[3] // 2)
-        app = self.start_app()
-        launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", app.pid, LAUNCHER), what="launcher")
-        x, y, _, _ = geometry(launcher)
-        ex, ey = centred(LAUNCHER, area)
-        self.assertLessEqual(max(abs(x - ex), abs(y - ey)), 1, ("launcher at", (x, y), "centre of", area))
+        start_launcher_centred_on(self, area)
         screenshot("monitors-without-struts")
 
 

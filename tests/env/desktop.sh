@@ -91,11 +91,16 @@ reset_keyboard() {
 }
 
 # Starts a server whose command line is "$@" and waits until it has written its display number on fd 3:
-# the server picks a free display itself, never someone else's, whatever else runs on the machine.
+# the server picks a free display itself, never someone else's, whatever else runs on the machine. It
+# picks by the sockets it can bind, and a network namespace has sockets of its own: from a test's private
+# network (ZORVEK_HOST_NET, env/isolated.sh) the server starts in the machine's, where the others are.
 start_server() { # name log command...
     local name=$1 log=$2
     shift 2
     rm -f "$state/displayfd"
+    if [ -n "${ZORVEK_HOST_NET:-}" ] && [ "$(readlink "$ZORVEK_HOST_NET")" != "$(readlink /proc/self/ns/net)" ]; then
+        set -- nsenter --net="$ZORVEK_HOST_NET" "$@"
+    fi
     "$@" 3>"$state/displayfd" >"$log" 2>&1 &
     local pid=$!
     proc_record "$pid" "$state/pids"

@@ -2,9 +2,13 @@
 # Runs one test in its own temporary HOME, XDG folders and TMPDIR, so that nothing touches the real home,
 # /opt or the user's settings. http and https open in a recording "browser" that appends each address
 # to $ZORVEK_OPENED_LOG.
-#   isolated.sh [--desktop STATEDIR] [--timeout SECONDS] -- command...
-# Without --desktop the test runs on Qt's offscreen platform with no X connection; with it, the desktop's
-# keyboard is reset first (its layout, Caps Lock and Num Lock off), whatever an earlier test left.
+#   isolated.sh [--desktop STATEDIR | --own-desktop] [--portal BASEPORT] [--timeout SECONDS] -- command...
+# Without a desktop the test runs on Qt's offscreen platform with no X connection. --desktop STATEDIR runs
+# it on that running desktop, its keyboard reset first (its layout, Caps Lock and Num Lock off), whatever
+# an earlier test left; --own-desktop on a desktop of its own, started for it (env/inside.sh). --portal
+# starts a demo portal of its own on the build's ports, its log in $ZORVEK_PORTAL_LOG.
+# As root the test runs in a mount namespace of its own, and with --portal a network namespace: an empty
+# /opt, and a loopback where nothing else listens on the portal's ports, so that tests run side by side.
 # The command runs as a child in a process group of its own. When it ends, runs out of time (--timeout,
 # set below ctest's own, which kills with SIGKILL) or this script gets SIGTERM or SIGINT, whatever is left
 # of the group is ended, so are the desktops it started (by their recorded pids), and the temporary
@@ -14,9 +18,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/procs.sh"
 desktop_state=
 timeout=0
+own=()
+net=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --desktop) desktop_state=$2; shift 2 ;;
+    --own-desktop) own+=(--desktop); shift ;;
+    --portal) own+=(--portal "$2") net=1; shift 2 ;;
     --timeout) timeout=$2; shift 2 ;;
     --) shift; break ;;
     *) break ;;
@@ -24,11 +32,11 @@ while [ $# -gt 0 ]; do
 done
 
 tmp=${TMPDIR:-/tmp}
-# Desktops a test started of its own keep their record ("pids") in a folder under the test's: ended by
-# their recorded pids, whether or not they are still in the test's process group.
+# Desktops and the portal a test started of its own keep their record ("pids", "portal.pid") in a folder
+# under the test's: ended by their recorded pids, whether or not they are still in the test's process group.
 end_own_desktops() {
     local pids
-    for pids in "$1"/*/pids; do
+    for pids in "$1"/*/pids "$1"/portal/portal.pid; do
         [ -f "$pids" ] && proc_end_all "$pids"
     done
     return 0
@@ -118,11 +126,13 @@ fi
 
 # The program installs a copy of itself under /opt at start; as root, the test gets a private, empty
 # /opt of its own (a mount namespace) so that the real one is never touched.
-if [ "$(id -u)" = 0 ]; then
-    setsid unshare --mount --propagation private \
-        sh -c 'mount -t tmpfs -o mode=0755 zorvek-opt /opt && exec "$@"' sh "$@" &
+if [ "$(id -u)" = 0 ] && [ "$net" = 1 ]; then
+    export ZORVEK_HOST_NET=/proc/$$/ns/net
+    setsid unshare --mount --propagation private --net "$here/inside.sh" --own-opt --own-net "${own[@]}" -- "$@" &
+elif [ "$(id -u)" = 0 ]; then
+    setsid unshare --mount --propagation private "$here/inside.sh" --own-opt "${own[@]}" -- "$@" &
 else
-    setsid "$@" &
+    setsid "$here/inside.sh" "${own[@]}" -- "$@" &
 fi
 child=$!
 trap 'kill -TERM -- "-$child" 2>/dev/null' TERM INT

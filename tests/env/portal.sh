@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts or stops the demo portal for the tests: portal.sh start STATEDIR BASEPORT | stop STATEDIR
+# Starts or stops the demo portal for the tests: portal.sh start STATEDIR BASEPORT [portal options] | stop STATEDIR
 # STATEDIR/portal.pid holds "pid starttime"; stop ends only that process, and returns once it is gone
 # (SIGTERM, then SIGKILL after 5 s), so that a start right after it finds its ports free.
 set -u
@@ -11,7 +11,7 @@ case "$cmd" in
 start)
     mkdir -p "$state"
     "$0" stop "$state" || exit 1
-    python3 -u "$here/../../demo/portal" --base-port "${3:?base port}" >"$state/portal.log" 2>&1 &
+    python3 -u "$here/../../demo/portal" --base-port "${3:?base port}" "${@:4}" >"$state/portal.log" 2>&1 &
     pid=$!
     proc_record "$pid" "$state/portal.pid"
     for _ in $(seq 100); do
@@ -28,5 +28,5 @@ stop)
     proc_end_all "$state/portal.pid" || { echo "portal.sh: the portal would not end" >&2; exit 1; }
     rm -f "$state/portal.pid"
     ;;
-*) echo "usage: portal.sh start STATEDIR BASEPORT | stop STATEDIR" >&2; exit 2 ;;
+*) echo "usage: portal.sh start STATEDIR BASEPORT [portal options] | stop STATEDIR" >&2; exit 2 ;;
 esac

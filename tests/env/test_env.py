@@ -159,6 +159,31 @@ class Isolated(unittest.TestCase):
         self.assertFalse([p for p in pids if alive(p)], "a process of the test's own desktop outlived it")
         self.assertFalse(os.path.exists(root))
 
+    def test_own_desktop_and_portal(self):
+        # Each test's own: up before it runs, ended after it, and as root on a loopback of its own, so that
+        # two tests on the same ports run side by side.
+        base = free_base()
+        script = ('xdpyinfo >/dev/null && python3 -c "import urllib.request as u; '
+                  'u.urlopen(\'http://127.0.0.1:%d/ztweb/start.php?server=1\').read()" && '
+                  'grep -q "GET /ztweb/start.php" "$ZORVEK_PORTAL_LOG" && '
+                  'echo "$DISPLAY" >%%s/display.$$ && '
+                  'cat "$ZORVEK_DESKTOP_STATE/pids" "$ZORVEK_TEST_ROOT/portal/portal.pid" >%%s/pids.$$' % base)
+        marks = tempfile.mkdtemp(dir=os.environ.get("ZORVEK_TEST_ROOT"))
+        self.addCleanup(shutil.rmtree, marks, True)
+        runs = 2 if os.geteuid() == 0 else 1
+        procs = [subprocess.Popen([ISOLATED, "--own-desktop", "--portal", str(base), "--", "sh", "-c",
+                                   script % (marks, marks)]) for _ in range(runs)]
+        self.assertEqual([p.wait(60) for p in procs], [0] * runs)
+        # X servers pick their display by the sockets they can bind: one started in a private network
+        # would take the display of a server elsewhere.
+        displays = {read(os.path.join(marks, f)) for f in os.listdir(marks) if f.startswith("display.")}
+        self.assertEqual(len(displays), runs, displays)
+        records = [read(os.path.join(marks, f)) for f in os.listdir(marks) if f.startswith("pids.")]
+        self.assertEqual(len(records), runs)
+        pids = [int(line.split()[0]) for r in records for line in r.splitlines()]
+        self.assertGreaterEqual(len(pids), 4 * runs)  # Xvfb, openbox, tint2, the portal
+        self.assertFalse([p for p in pids if alive(p)], "a process of the test's desktop or portal outlived it")
+
     def test_folder_kept_on_request(self):
         got, root, _ = self.wrapped("true", env=dict(os.environ, ZORVEK_KEEP_TMP="1"))
         self.addCleanup(shutil.rmtree, root, True)
