@@ -11,6 +11,7 @@
 #include "PageHost.h"
 #include "ProgressLine.h"
 #include "SetupForm.h"
+#include "SpokenNames.h"
 #include "ShortCut.h"
 #include "Trace.h"
 #include "WorkArea.h"
@@ -132,6 +133,7 @@ void TgameWin::CreateControls()
     ConnectTitlebarImage(Titlebar_RImage);
 
     CreateTitlebarButtons();
+    NameTitlebarButtons(TitlebarRight);
     CreatePage();
     CreateKeys();
 
