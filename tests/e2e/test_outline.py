@@ -79,24 +79,30 @@ class WithoutCompositor(DesktopTestCase, Outline):
     def test_unpublished_desktop_shadow_left_out_edges_in_their_own_colour(self):
         for name, desktop in DESKTOPS.items():
             with self.subTest(desktop=name):
-                self.set_desktop("plain", desktop)
-                for shown, colour, alpha, behind in self.launcher_points(soft_edge_points()):
-                    self.assertClose(shown, colour, 6, alpha)
-                for shown, colour, alpha, behind in self.launcher_points(title_shadow_points()):
-                    self.assertEqual(behind, desktop)
-                    self.assertClose(shown, desktop, 2, colour, alpha)
-                screenshot("outline-without-compositor-%s" % name)
-                self.doCleanups()
+                try:
+                    self.set_desktop("plain", desktop)
+                    edges, shadow = soft_edge_points(), title_shadow_points()
+                    found = self.launcher_points(edges + shadow)
+                    for shown, colour, alpha, behind in found[:len(edges)]:
+                        self.assertClose(shown, colour, 6, alpha)
+                    for shown, colour, alpha, behind in found[len(edges):]:
+                        self.assertEqual(behind, desktop)
+                        self.assertClose(shown, desktop, 2, colour, alpha)
+                    screenshot("outline-without-compositor-%s" % name)
+                finally:
+                    self.doCleanups()  # the program ends before the next desktop's
 
     def test_published_background_blends_the_edge(self):
         for name, desktop in DESKTOPS.items():
             with self.subTest(desktop=name):
-                self.set_desktop("publish", desktop)
-                for shown, colour, alpha, behind in self.launcher_points(soft_edge_points() + title_shadow_points()):
-                    self.assertEqual(behind, desktop)
-                    self.assertClose(shown, blended(colour, alpha, desktop), 3, colour, alpha)
-                screenshot("outline-without-compositor-published-%s" % name)
-                self.doCleanups()
+                try:
+                    self.set_desktop("publish", desktop)
+                    for shown, colour, alpha, behind in self.launcher_points(soft_edge_points() + title_shadow_points()):
+                        self.assertEqual(behind, desktop)
+                        self.assertClose(shown, blended(colour, alpha, desktop), 3, colour, alpha)
+                    screenshot("outline-without-compositor-published-%s" % name)
+                finally:
+                    self.doCleanups()  # the program ends before the next desktop's
 
 
 class WithCompositor(OwnDesktop, DesktopTestCase, Outline):
@@ -106,11 +112,13 @@ class WithCompositor(OwnDesktop, DesktopTestCase, Outline):
     def test_edges_blend_with_the_desktop(self):
         for name, desktop in DESKTOPS.items():
             with self.subTest(desktop=name):
-                self.set_desktop("publish", desktop)
-                for shown, colour, alpha, behind in self.launcher_points(soft_edge_points() + title_shadow_points()):
-                    self.assertClose(shown, blended(colour, alpha, behind), 8, colour, alpha, behind)
-                screenshot("outline-with-compositor-%s" % name)
-                self.doCleanups()
+                try:
+                    self.set_desktop("publish", desktop)
+                    for shown, colour, alpha, behind in self.launcher_points(soft_edge_points() + title_shadow_points()):
+                        self.assertClose(shown, blended(colour, alpha, behind), 8, colour, alpha, behind)
+                    screenshot("outline-with-compositor-%s" % name)
+                finally:
+                    self.doCleanups()  # the program ends before the next desktop's
 
 
 if __name__ == "__main__":
