@@ -63,7 +63,14 @@ QImage RootBackgroundUnder(QWindow *window)
     const xcb_pixmap_t pixmap = PublishedPixmap(connection, geometry->root);
     if (!origin || pixmap == XCB_NONE)
         return QImage();
-    const QImage whole = PixmapImage(connection, pixmap);
+    // Read once for each picture the desktop publishes, not at every move of the window: a new picture
+    // comes as a new pixmap.
+    static xcb_pixmap_t lastPixmap = XCB_NONE;
+    static QImage whole;
+    if (pixmap != lastPixmap) {
+        whole = PixmapImage(connection, pixmap);
+        lastPixmap = pixmap;
+    }
     if (whole.isNull())
         return QImage();
     // The X server tiles a background smaller than the screen from the root's origin.
