@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 
+#include <QAccessibleWidget>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
@@ -113,6 +114,55 @@ void ExImage::mouseReleaseEvent(QMouseEvent *event)
     }
     MouseUp(button, event->globalPosition());
 }
+
+namespace {
+
+// What a screen reader finds for a picture button: a button named by its label (or tooltip) that it can
+// press, where a plain widget would be an unnamed client area.
+class AccessibleImageButton : public QAccessibleWidget
+{
+public:
+    explicit AccessibleImageButton(ExImageButton *button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QString name = widget()->accessibleName();
+            return name.isEmpty() ? widget()->toolTip() : name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        return widget()->isEnabled() ? QStringList {pressAction()} : QStringList();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() && widget()->isEnabled() && widget()->isVisible())
+            Q_EMIT static_cast<ExImageButton *>(widget())->OnClick();
+    }
+};
+
+QAccessibleInterface *ImageButtonAccessibility(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ExImageButton") && object && object->isWidgetType())
+        return new AccessibleImageButton(static_cast<ExImageButton *>(object));
+    return nullptr;
+}
+
+// At start-up, before any button is asked for its interface (which Qt keeps once made).
+void InstallImageButtonAccessibility()
+{
+    QAccessible::installFactory(ImageButtonAccessibility);
+}
+Q_CONSTRUCTOR_FUNCTION(InstallImageButtonAccessibility)
+
+} // namespace
 
 ExImageButton::ExImageButton(QWidget *parent)
     : ExImage(parent)

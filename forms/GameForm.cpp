@@ -12,6 +12,7 @@
 #include "ProgressLine.h"
 #include "SetupForm.h"
 #include "ShortCut.h"
+#include "SpokenNames.h"
 #include "Trace.h"
 #include "WorkArea.h"
 #include "startForm.h"
@@ -132,6 +133,7 @@ void TgameWin::CreateControls()
     ConnectTitlebarImage(Titlebar_RImage);
 
     CreateTitlebarButtons();
+    NameTitlebarButtons(TitlebarRight);
     CreatePage();
     CreateKeys();
 

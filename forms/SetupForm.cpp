@@ -8,6 +8,7 @@
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "ShortCut.h"
+#include "SpokenNames.h"
 #include "THotKeyEdit.h"
 #include "WindowHints.h"
 #include "WorkArea.h"
@@ -70,6 +71,7 @@ TsetupWin::TsetupWin(QWidget *parent)
     HotKey1->setGeometry(129, 66, 115, 22);
     HotKey1->setFocus();
 
+    NameSettingsWindow(this);
     CentreOnWorkArea(this, ScreenWithPointer());
     GuardedCall([this] { FormCreate(); });
 }

@@ -5,6 +5,9 @@
 #include "GameForm.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
+#include "RootBackground.h"
+#include "SoftEdge.h"
+#include "SpokenNames.h"
 #include "Trace.h"
 #include "TrayWatch.h"
 #include "WindowHints.h"
@@ -67,6 +70,7 @@ TstartWin::TstartWin(QWidget *parent)
     ButtonService
         = makeButton(QStringLiteral("ButtonService"), {737, 181, 123, 47}, QStringLiteral("launcher_service"), false);
     ButtonMin = makeButton(QStringLiteral("ButtonMin"), {977, 183, 21, 21}, QStringLiteral("launcher_min"), true);
+    NameLauncherButtons(this);
     FLayerOrder = {ButtonMin, ButtonClose, ButtonWebsite, ButtonPay, ButtonBbs, ButtonService};
     // Created in declaration order, so for the mouse the minimise button lies above its neighbours; the
     // picture draws the close button over it, as the layer order says.
@@ -91,7 +95,7 @@ TstartWin::TstartWin(QWidget *parent)
     // Centred on the work area of the screen the player is looking at, and composed for its scale.
     CentreOnWorkArea(this, screen);
     Rescale();
-    FComposited = CompositorRunning();
+    ChooseEdgeLook();
     FormCreate();
 }
 
@@ -278,7 +282,8 @@ void TstartWin::ComposeRect(const QRect &deviceArea)
 void TstartWin::FinishRect(const QRect &area)
 {
     // The whole picture is shown at the constant alpha 254/255. The same pass keeps the input (and,
-    // without a compositor, the visible) shape: every point that is not fully transparent.
+    // without a compositor, the visible) shape: every point that is not fully transparent, less the
+    // shadow where it is cut away.
     bool shapeChanged = false;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         auto *pixels = reinterpret_cast<QRgb *>(FLayer.scanLine(y));
@@ -287,7 +292,7 @@ void TstartWin::FinishRect(const QRect &area)
             const QRgb p = pixels[x];
             const auto fade = [](int c) { return (c * 254 + 127) / 255; };
             pixels[x] = qRgba(fade(qRed(p)), fade(qGreen(p)), fade(qBlue(p)), fade(qAlpha(p)));
-            const bool drawn = qAlpha(p) != 0;
+            const bool drawn = qAlpha(p) != 0 && !(FCutShadows && ShadowOnly(p));
             const bool was = bits[x >> 3] & (1 << (x & 7));
             if (drawn != was) {
                 bits[x >> 3] ^= uchar(1 << (x & 7));
@@ -297,22 +302,6 @@ void TstartWin::FinishRect(const QRect &area)
     }
     if (shapeChanged)
         ApplyShape();
-}
-
-// Without a compositor the window system shows every point inside the mask as opaque: a half-transparent
-// edge point would show its premultiplied, darkened colour (a dark halo). There each drawn point shows its
-// own colour, and the mask alone gives the outline.
-static QImage OpaqueEdges(const QImage &layer, const QRect &area)
-{
-    QImage part = layer.copy(area).convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < part.height(); ++y) {
-        auto *pixels = reinterpret_cast<QRgb *>(part.scanLine(y));
-        for (int x = 0; x < part.width(); ++x) {
-            if (qAlpha(pixels[x]) != 0)
-                pixels[x] |= 0xff000000u;
-        }
-    }
-    return part;
 }
 
 void TstartWin::paintEvent(QPaintEvent *event)
@@ -329,6 +318,8 @@ void TstartWin::paintEvent(QPaintEvent *event)
         const QRect r = DeviceRect(logical, FScale) & FLayer.rect();
         if (FComposited)
             painter.drawImage(r.topLeft(), FLayer, r);
+        else if (!FRootUnder.isNull())
+            painter.drawImage(r.topLeft(), OverBackground(FLayer, FRootUnder, r));
         else
             painter.drawImage(r.topLeft(), OpaqueEdges(FLayer, r));
     }
@@ -343,12 +334,38 @@ void TstartWin::paintEvent(QPaintEvent *event)
 
 void TstartWin::showEvent(QShowEvent *event)
 {
-    // A compositor may have started or ended while the window was hidden.
-    FComposited = CompositorRunning();
     // Placed on a screen of another scale since it was composed.
     if (!qFuzzyCompare(CurrentScale(), FScale))
         Rescale();
+    // A compositor may have started or ended while the window was hidden.
+    ChooseEdgeLook();
     QWidget::showEvent(event);
+}
+
+void TstartWin::moveEvent(QMoveEvent *event)
+{
+    // Blended with the desktop's picture, the edge shows another part of it at every place.
+    if (!FComposited && isVisible()) {
+        ChooseEdgeLook();
+        update();
+    }
+    QWidget::moveEvent(event);
+}
+
+// Without a compositor the window system shows every point inside the outline opaque: the soft edge is
+// blended here with the desktop's background picture where the desktop publishes it, and otherwise the
+// shadow alone is left out of the outline (shown opaque, it would be a black band).
+void TstartWin::ChooseEdgeLook()
+{
+    FComposited = CompositorRunning();
+    FRootUnder = FComposited ? QImage() : RootBackgroundUnder(windowHandle());
+    if (FRootUnder.size() != FLayer.size())
+        FRootUnder = QImage();
+    const bool cut = !FComposited && FRootUnder.isNull();
+    if (cut != FCutShadows) {
+        FCutShadows = cut;
+        UpdateLayer();
+    }
 }
 
 bool TstartWin::event(QEvent *event)
@@ -390,6 +407,7 @@ void TstartWin::ScreenChanged()
     setFixedSize(Placed(QRect(QPoint(), DesignSize)).size());
     if (refitted || !qFuzzyCompare(CurrentScale(), FScale)) {
         Rescale();
+        ChooseEdgeLook();
         ApplyShape();
     }
     update();

@@ -58,6 +58,7 @@ protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -83,6 +84,7 @@ private:
     void Rescale();
     void ScreenChanged();
     void ApplyShape();
+    void ChooseEdgeLook();
     void ComposeRect(const QRect &deviceArea);
     void FinishRect(const QRect &deviceArea);
 
@@ -100,6 +102,8 @@ private:
     bool FFirstPictureSeen = false;
     bool FPageStarted = false;
     bool FComposited = true; // a compositor blends the picture's edge with the desktop
+    QImage FRootUnder; // without one, the desktop's picture under the window, when it publishes one
+    bool FCutShadows = false; // without either, the shadow is left out of the outline
     static constexpr int FirstPictureBound = 2000; // ms
 };
 

@@ -1,8 +1,10 @@
 #include "ExImageButton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 // The picture button's transitions, driven by the events Qt delivers to it.
@@ -294,6 +296,34 @@ private Q_SLOTS:
         QCOMPARE(image.grab().toImage().pixelColor(28, 6), QColor(Qt::blue));
         image.SetStretch(false);
         QVERIFY(image.grab().toImage().pixelColor(28, 6) != QColor(Qt::blue));
+    }
+
+    // A screen reader finds a button named by its label, else its tooltip, and presses it as a click does;
+    // a disabled button offers nothing to press.
+    void screenReaderSeesAPressableButton()
+    {
+        QWidget window;
+        auto *button = new ExImageButton(&window);
+        button->setToolTip(QStringLiteral("刷新页面"));
+        window.show();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("刷新页面"));
+        button->setAccessibleName(QStringLiteral("刷新"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("刷新"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&window)->indexOfChild(iface), 0);
+
+        QSignalSpy clicks(button, &ExImage::OnClick);
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(), QStringList {QAccessibleActionInterface::pressAction()});
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicks.count(), 1);
+        button->setEnabled(false);
+        QVERIFY(actions->actionNames().isEmpty());
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicks.count(), 1);
     }
 };
 

@@ -1,29 +1,45 @@
-"""The launcher's outline with and without a compositor. Without one, the X server shows every point inside
-the window's mask as opaque: a half-transparent edge point must show the artwork's own colour, not its
-premultiplied, darkened one (a dark halo). With one (picom), the soft edge is blended with what lies
-below."""
+"""The launcher's soft edge with and without a compositor. Without one, the X server shows every point inside
+the window's outline as opaque: where the desktop publishes its background picture (_XROOTPMAP_ID), the
+edge is blended with it as a compositor would; where it does not, the shadow is left out of the outline and
+the other half-transparent points show the artwork's own colour (not the premultiplied, darkened one). Each
+on a light and on a dark desktop, so that a dark band around the title shows against one of them. With a
+compositor (picom), the soft edge is blended with what lies below."""
 import os
 import unittest
 
 from zorvek_e2e import DesktopTestCase, OwnDesktop, geometry, grab, run, screenshot, settled, wait_until, wait_window
 
 BG = os.path.join(os.environ.get("ZORVEK_SOURCE_DIR", ""), "res", "images", "bg.png")
+XROOTBG = os.environ.get("ZORVEK_XROOTBG", "")
+DESKTOPS = {"light": (0xe8, 0xe4, 0xdc), "dark": (0x20, 0x28, 0x30)}
+
+
+def artwork():
+    """Every half-transparent point of the artwork, away from the page area: (x, y, (r, g, b), alpha)."""
+    if not hasattr(artwork, "points"):
+        artwork.points = []
+        for line in run("convert", BG, "txt:-", timeout=60).splitlines()[1:]:
+            where, _, rest = line.partition(":")
+            r, g, b, a = (int(float(v)) for v in rest.split("(", 1)[1].split(")", 1)[0].split(",")[:4])
+            x, y = (int(v) for v in where.split(","))
+            if 0 < a < 255 and not (300 <= x <= 1000 and 220 <= y <= 690):
+                artwork.points.append((x, y, (r, g, b), a))
+    return artwork.points
 
 
 def soft_edge_points(count=6):
-    """Bright half-transparent points of the artwork, away from the page area: (x, y, (r, g, b), alpha)."""
-    out = run("convert", BG, "txt:-", timeout=60)
-    found = []
-    for line in out.splitlines()[1:]:
-        where, _, rest = line.partition(":")
-        values = rest.split("(", 1)[1].split(")", 1)[0].split(",")
-        r, g, b, a = (int(float(v)) for v in values[:4])
-        x, y = (int(v) for v in where.split(","))
-        in_page = 300 <= x <= 1000 and 220 <= y <= 690
-        if 60 <= a <= 150 and r + g + b >= 180 and not in_page:
-            found.append((x, y, (r, g, b), a))
+    """Bright half-transparent points of the artwork."""
+    found = [p for p in artwork() if 60 <= p[3] <= 150 and sum(p[2]) >= 180]
     found.sort(key=lambda p: -sum(p[2]))
     return found[:count]
+
+
+def title_shadow_points():
+    """Points of the shadow around the title, dark and half transparent, from its faint edge to its
+    darkest part."""
+    found = sorted((p for p in artwork() if 430 <= p[0] <= 870 and 40 <= p[1] <= 160 and max(p[2]) < 40),
+                   key=lambda p: p[3])
+    return found[::max(1, len(found) // 12)]
 
 
 def screen_pixel(x, y):
@@ -32,27 +48,61 @@ def screen_pixel(x, y):
     return tuple(int(v) for v in out.splitlines()[-1].split("(", 1)[1].split(")", 1)[0].split(",")[:3])
 
 
+def blended(colour, alpha, behind):
+    a = alpha * 254 / (255 * 255)
+    return [round(c * a + d * (1 - a)) for c, d in zip(colour, behind)]
+
+
 class Outline:
-    def launcher_points(self):
-        """For each soft edge point: what the screen shows there, the artwork's colour, its alpha, and what
-        the screen shows beside the launcher (under a fully transparent point)."""
+    def set_desktop(self, how, colour):
+        run(XROOTBG, how, "%02x%02x%02x" % colour)
+        self.addCleanup(run, XROOTBG, "plain", "000000")
+
+    def launcher_points(self, points):
+        """For each point: what the screen shows there, the artwork's colour, its alpha, and what the screen
+        shows beside the launcher (under a fully transparent point)."""
         app = self.start_app()
         win = wait_window("TamberlyOrrinath", app.pid)
         wait_until(lambda: geometry(win)[2] == 1024, what="launcher size")
         x, y, w, h = geometry(win)
         settled(lambda: grab(x, y, w, h))
-        points = soft_edge_points()
-        self.assertTrue(points, "the artwork has soft edges")
+        self.assertTrue(points, "the artwork has such points")
         behind = screen_pixel(x + 3, y + 3)  # a fully transparent corner of the artwork
         return [(screen_pixel(x + px, y + py), colour, alpha, behind) for px, py, colour, alpha in points]
 
+    def assertClose(self, shown, wanted, tolerance, *context):
+        for s, c in zip(shown, wanted):
+            self.assertLessEqual(abs(s - c), tolerance, (shown, wanted) + context)
+
 
 class WithoutCompositor(DesktopTestCase, Outline):
-    def test_edges_show_their_own_colour(self):
-        for shown, colour, alpha, _ in self.launcher_points():
-            for s, c in zip(shown, colour):
-                self.assertLessEqual(abs(s - c), 6, (shown, colour, alpha))
-        screenshot("outline-without-compositor")
+    def test_unpublished_desktop_shadow_left_out_edges_in_their_own_colour(self):
+        for name, desktop in DESKTOPS.items():
+            with self.subTest(desktop=name):
+                try:
+                    self.set_desktop("plain", desktop)
+                    edges, shadow = soft_edge_points(), title_shadow_points()
+                    found = self.launcher_points(edges + shadow)
+                    for shown, colour, alpha, behind in found[:len(edges)]:
+                        self.assertClose(shown, colour, 6, alpha)
+                    for shown, colour, alpha, behind in found[len(edges):]:
+                        self.assertEqual(behind, desktop)
+                        self.assertClose(shown, desktop, 2, colour, alpha)
+                    screenshot("outline-without-compositor-%s" % name)
+                finally:
+                    self.doCleanups()  # the program ends before the next desktop's
+
+    def test_published_background_blends_the_edge(self):
+        for name, desktop in DESKTOPS.items():
+            with self.subTest(desktop=name):
+                try:
+                    self.set_desktop("publish", desktop)
+                    for shown, colour, alpha, behind in self.launcher_points(soft_edge_points() + title_shadow_points()):
+                        self.assertEqual(behind, desktop)
+                        self.assertClose(shown, blended(colour, alpha, desktop), 3, colour, alpha)
+                    screenshot("outline-without-compositor-published-%s" % name)
+                finally:
+                    self.doCleanups()  # the program ends before the next desktop's
 
 
 class WithCompositor(OwnDesktop, DesktopTestCase, Outline):
@@ -60,12 +110,15 @@ class WithCompositor(OwnDesktop, DesktopTestCase, Outline):
     DESKTOP_OPTIONS = ("--compositor", "on")
 
     def test_edges_blend_with_the_desktop(self):
-        for shown, colour, alpha, behind in self.launcher_points():
-            a = alpha * 254 / (255 * 255)
-            blended = [round(c * a + d * (1 - a)) for c, d in zip(colour, behind)]
-            for s, c in zip(shown, blended):
-                self.assertLessEqual(abs(s - c), 8, (shown, blended, colour, alpha, behind))
-        screenshot("outline-with-compositor")
+        for name, desktop in DESKTOPS.items():
+            with self.subTest(desktop=name):
+                try:
+                    self.set_desktop("publish", desktop)
+                    for shown, colour, alpha, behind in self.launcher_points(soft_edge_points() + title_shadow_points()):
+                        self.assertClose(shown, blended(colour, alpha, behind), 8, colour, alpha, behind)
+                    screenshot("outline-with-compositor-%s" % name)
+                finally:
+                    self.doCleanups()  # the program ends before the next desktop's
 
 
 if __name__ == "__main__":

@@ -1,0 +1,6 @@
+#include "RootBackground.h"
+
+QImage RootBackgroundUnder(QWindow *)
+{
+    return QImage();
+}
