@@ -230,6 +230,8 @@ private Q_SLOTS:
             gameWin->ToggleFullScreen();
         QWidget *frame = gameWin->findChild<QWidget *>(QStringLiteral("GameWebFrame"));
         QTRY_VERIFY(gameWin->IsFullScreen() ? frame->size() == gameWin->screen()->size() : frame->y() > 40);
+        // The page has taken its new size and drawn it.
+        QTRY_COMPARE(script(QStringLiteral("innerWidth")).toInt(), gameWin->GamePage()->width());
         QTest::qWait(300);
         closeBalloon();
         QDir(shotFolder()).removeRecursively();
