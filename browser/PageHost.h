@@ -36,6 +36,10 @@ public:
     virtual void RunPageScript() = 0;
     // The pages before the one shown are forgotten.
     virtual void ClearHistory() = 0;
+    // A stale game after an update: the site's service workers and cache storage go, the login (cookies,
+    // local storage) stays; with `everything` all that is stored goes, the HTTP cache and the login too.
+    // Then the page loads again from the network, bypassing the HTTP cache.
+    virtual void ClearAndReload(bool everything) = 0;
 
     // Decides the navigations of the page to addresses the engine shows itself (the others are always
     // refused): false keeps the page where it is. Without one, they all go ahead.

@@ -4,9 +4,11 @@
 #include "EngineView.h"
 #include "PageScript.h"
 #include "PageView.h"
+#include "SiteData.h"
 #include "WebPage.h"
 #include "WebProfile.h"
 
+#include <QPointer>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -149,6 +151,15 @@ void TWebEngineHost::RunPageScript()
 void TWebEngineHost::ClearHistory()
 {
     FView->history()->clear();
+}
+
+void TWebEngineHost::ClearAndReload(bool everything)
+{
+    ClearSiteData(FView->page(), everything ? SiteClear::Everything : SiteClear::KeepLogin,
+                  [view = QPointer<TPageView>(FView)] {
+                      if (view)
+                          view->webPage()->reloadOrRetry(true);
+                  });
 }
 
 QWebEngineView *EngineViewOf(const TPageHost *host)

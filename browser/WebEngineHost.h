@@ -27,6 +27,7 @@ public:
     void AcceptFullScreen() override;
     void RunPageScript() override;
     void ClearHistory() override;
+    void ClearAndReload(bool everything) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -14,6 +14,7 @@
 #include "ShortCut.h"
 #include "SpokenNames.h"
 #include "Trace.h"
+#include "TrayMenu.h"
 #include "WorkArea.h"
 #include "startForm.h"
 
@@ -212,6 +213,11 @@ void TgameWin::ConnectTitlebarImage(ExImage *image)
     connect(image, &ExImage::OnMouseMove, FFrame,
             [this](Qt::MouseButtons, QPointF globalPos) { FFrame->DragMove(globalPos); });
     connect(image, &ExImage::OnMouseUp, FFrame, &TFramelessFrame::EndDrag);
+    // The tray icon's menu, also where the desktop has no tray.
+    connect(image, &ExImage::OnMouseDown, this, [](Qt::MouseButton button, QPointF globalPos) {
+        if (button == Qt::RightButton && startWin && startWin->TrayMenu())
+            startWin->TrayMenu()->popup(globalPos.toPoint());
+    });
 }
 
 void TgameWin::FormCreate()
@@ -459,15 +465,5 @@ void TgameWin::btn3Click()
 
 void TgameWin::ButtonBossClick()
 {
-    if (!setupWin) {
-        // Made at start and never closed; should it be missing, a new one lives until the application ends.
-        auto *settings = new TsetupWin();
-        connect(qApp, &QCoreApplication::aboutToQuit, settings, &QObject::deleteLater);
-    }
-    if (!setupWin)
-        return;
-    // Opened on the game's monitor, wherever the program started.
-    if (!setupWin->isVisible())
-        CentreOnWorkArea(setupWin, screen());
-    ShowAndRaise(setupWin);
+    ShowSetupWindow(screen());
 }

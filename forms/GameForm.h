@@ -61,6 +61,12 @@ public:
     quint32 HotKeyAtom() const { return FHotKeyAtom; }
     TPageHost *GamePage() const { return GameWeb; }
     bool IsFullScreen() const { return FFullScreen.isActive(); }
+    // The page as shown, saved as a picture in the screenshots folder; the tray says where, or why not.
+    void TakeScreenshot();
+    // The page loaded again after clearing its stale caches; `everything` asks first and logs out.
+    void RepairPage(bool everything);
+    // Silent while hidden (not minimised) or muted by the player.
+    void ApplyMute();
     void ToggleFullScreen();
     int BorderInset() const { return FBorderInset; }
     int ResizeZone() const { return FResizeZone; }

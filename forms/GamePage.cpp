@@ -3,6 +3,7 @@
 #include "Mywinex.h"
 #include "PageHost.h"
 #include "ProgressLine.h"
+#include "TrayMenu.h"
 
 #include <QShortcut>
 #include <QShowEvent>
@@ -65,6 +66,8 @@ void TgameWin::CreateKeys()
 {
     auto *fullScreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
     connect(fullScreen, &QShortcut::activated, this, &TgameWin::ToggleFullScreen);
+    auto *screenshot = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    connect(screenshot, &QShortcut::activated, this, &TgameWin::TakeScreenshot);
     // Esc belongs to the page except in full screen.
     FLeaveFullScreen = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     FLeaveFullScreen->setEnabled(false);
@@ -128,7 +131,7 @@ void TgameWin::hideEvent(QHideEvent *event)
 void TgameWin::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    GameWeb->SetMuted(false);
+    GameWeb->SetMuted(PlayerMuted());
 }
 
 void TgameWin::GameWebDocumentComplete()

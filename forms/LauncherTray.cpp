@@ -1,5 +1,7 @@
-// The launcher's tray icon: the downloads' messages, its click, and a tray that goes away.
+// The launcher's tray icon: its messages, its click and menu, and a tray that goes away.
 #include "GameForm.h"
+#include "Mywinex.h"
+#include "TrayMenu.h"
 #include "TrayWatch.h"
 #include "startForm.h"
 
@@ -8,14 +10,27 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+void TstartWin::CreateTrayMenu()
+{
+    FTrayMenu = new TTrayMenu(this);
+    TrayIcon1->setContextMenu(FTrayMenu);
+    connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] { ShellOpen(FMessageOpens); });
+}
+
 void TstartWin::DownloadFinished(const QString &path, bool ok)
 {
-    if (!TrayAvailable() || !TrayIcon1->isVisible())
-        return;
     const QString name = QFileInfo(path).fileName();
-    TrayIcon1->showMessage(QApplication::applicationName(),
-                           ok ? QStringLiteral("已下载：%1").arg(name) : QStringLiteral("下载未完成：%1").arg(name),
+    ShowTrayMessage(ok ? QStringLiteral("已下载：%1").arg(name) : QStringLiteral("下载未完成：%1").arg(name), ok);
+}
+
+bool TstartWin::ShowTrayMessage(const QString &text, bool ok, const QString &openOnClick)
+{
+    if (!TrayAvailable() || !TrayIcon1->isVisible())
+        return false;
+    FMessageOpens = openOnClick;
+    TrayIcon1->showMessage(QApplication::applicationName(), text,
                            ok ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
+    return true;
 }
 
 bool TstartWin::TrayAvailable() const

@@ -174,3 +174,18 @@ QPoint TsetupWin::SnapToArea(const QRect &frame, const QRect &area, int distance
         p.setY(area.bottom() - frame.height() + 1);
     return p;
 }
+
+void ShowSetupWindow(const QScreen *screen)
+{
+    if (!setupWin) {
+        // Made at start and never closed; should it be missing, a new one lives until the application ends.
+        auto *settings = new TsetupWin();
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, settings, &QObject::deleteLater);
+    }
+    if (!setupWin)
+        return;
+    // Opened on the game's monitor, wherever the program started.
+    if (!setupWin->isVisible())
+        CentreOnWorkArea(setupWin, screen);
+    ShowAndRaise(setupWin);
+}

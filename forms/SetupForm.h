@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class ExImage;
+class QScreen;
 class ExImageButton;
 class THotKeyEdit;
 
@@ -41,3 +42,6 @@ private:
 };
 
 extern QPointer<TsetupWin> setupWin;
+
+// Shows the settings window in front, centred on the work area of `screen` when it was hidden.
+void ShowSetupWindow(const QScreen *screen);

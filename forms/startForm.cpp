@@ -88,6 +88,7 @@ TstartWin::TstartWin(QWidget *parent)
         if (reason == QSystemTrayIcon::Trigger)
             TrayIcon1Click();
     });
+    CreateTrayMenu();
     TrayIcon1->show();
     FTrayWatch = TrayWatch::create(this);
     connect(FTrayWatch, &TrayWatch::availabilityChanged, this, &TstartWin::TrayAvailabilityChanged);

@@ -8,6 +8,7 @@
 class ExGdiButton;
 class QSystemTrayIcon;
 class TrayWatch;
+class TTrayMenu;
 
 // The launcher: a frameless window whose whole look is one composed picture with per-pixel alpha
 // (the background and six picture buttons); fully transparent points let the mouse through.
@@ -50,6 +51,11 @@ public:
     bool TrayAvailable() const;
     // Says through the tray icon that a download is saved, or failed.
     void DownloadFinished(const QString &path, bool ok);
+    // Says `text` through the tray icon; a click on the message opens `openOnClick` when given. False where
+    // there is no tray to say it.
+    bool ShowTrayMessage(const QString &text, bool ok, const QString &openOnClick = {});
+    // The tray icon's menu.
+    TTrayMenu *TrayMenu() const { return FTrayMenu; }
 
 public Q_SLOTS:
     void TrayIcon1Click();
@@ -77,6 +83,7 @@ private:
     void ButtonBbsClick();
     void ButtonServiceClick();
     void TrayAvailabilityChanged(bool available);
+    void CreateTrayMenu();
 
     ExGdiButton *makeButton(const QString &name, const QRect &bounds, const QString &picture, bool press);
     bool Refit();
@@ -96,6 +103,8 @@ private:
     QList<ExGdiButton *> FLayerOrder;
     QHash<ExGdiButton *, QRect> FDesignedBounds;
     TrayWatch *FTrayWatch = nullptr;
+    TTrayMenu *FTrayMenu = nullptr;
+    QString FMessageOpens; // what a click on the tray icon's last message opens
     QPoint FDragOrigin;
     bool FDragPending = false;
     bool FManualDrag = false;

@@ -1,0 +1,396 @@
+#include "DesktopInput.h"
+#include "EngineView.h"
+#include "GameForm.h"
+#include "GameWindowTestHelpers.h"
+#include "LaunchProfile.h"
+#include "Mywinex.h"
+#include "PageHost.h"
+#include "PageTestHelpers.h"
+#include "Screenshot.h"
+#include "SetupForm.h"
+#include "TrayMenu.h"
+#include "startForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <unistd.h>
+
+// The launcher's tray menu and what it reaches (screenshot, mute, repair), on the test desktop (openbox,
+// tint2's tray) with the demo portal, driven by real X input where a player would use it.
+class TestTrayMenu : public QObject
+{
+    Q_OBJECT
+
+    const LaunchProfile Profile;
+    QString base;
+
+    static void xdo(const QStringList &args) { QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0); }
+    static void clickAt(QPoint global, int button)
+    {
+        QVERIFY(DesktopInput::movePointer(global));
+        QTest::qWait(60);
+        xdo({QStringLiteral("click"), QString::number(button)});
+    }
+    static TTrayMenu *menu() { return startWin->TrayMenu(); }
+    // An item chosen as from the menu, which is brought up to date as it opens.
+    static void choose(QAction *item)
+    {
+        menu()->Refresh();
+        QVERIFY2(item->isEnabled(), qPrintable(item->text()));
+        item->trigger();
+    }
+    static QWebEngineView *view() { return EngineViewOf(gameWin->GamePage()); }
+    static QVariant script(const QString &code) { return RunPageScriptAndWait(view(), code); }
+    // The value a promise of the page settles with, as JSON.
+    static QJsonValue awaited(const QString &promise)
+    {
+        script(QStringLiteral("window.__t = undefined; Promise.resolve(%1).then(function (v) { window.__t = "
+                              "JSON.stringify([v]); }, function (e) { window.__t = JSON.stringify(['error ' + e]); })")
+                   .arg(promise));
+        QString json;
+        if (!QTest::qWaitFor([&] { return !(json = script(QStringLiteral("window.__t")).toString()).isEmpty(); },
+                             10000))
+            return QJsonValue::Undefined;
+        return QJsonDocument::fromJson(json.toUtf8()).array().at(0);
+    }
+    static QString session()
+    {
+        return script(QStringLiteral("(document.cookie.match(/(?:^|; )zt_session=([^;]*)/) || [])[1] || ''"))
+            .toString();
+    }
+
+    QString gameAddress() const { return base + QStringLiteral("/ztweb/start.php?server=1"); }
+    // A game window, shown and active, with the game page loaded.
+    void openGame()
+    {
+        if (!gameWin)
+            OpenGameWindow(gameAddress());
+        QVERIFY(gameWin);
+        if (!gameWin->isActiveWindow())
+            gameWin->BringToFront();
+        // Shown again after hiding, the window manager may give the focus back without telling Qt: a click
+        // on the title bar, as a player would.
+        if (!QTest::qWaitFor([] { return gameWin->isActiveWindow(); }, 3000))
+            clickAt(gameWin->mapToGlobal(QPoint(400, 10)), 1);
+        QTRY_VERIFY(gameWin->isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            script(QStringLiteral("typeof window.ztState")).toString() == QLatin1String("function"), 20000);
+    }
+    static QString pictures() { return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); }
+    QString shotFolder() const { return QDir(pictures()).filePath(Profile.DisplayName); }
+    QStringList shots() const { return QDir(shotFolder()).entryList(QDir::Files | QDir::Hidden); }
+    // The tray icon's message balloon, while it shows.
+    static QWidget *balloon()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->inherits("QBalloonTip") && w->isVisible())
+                return w;
+        }
+        return nullptr;
+    }
+    static QString balloonText()
+    {
+        QStringList texts;
+        if (QWidget *tip = balloon()) {
+            for (const QLabel *label : tip->findChildren<QLabel *>())
+                texts << label->text();
+        }
+        return texts.join(QLatin1Char('\n'));
+    }
+    static void closeBalloon()
+    {
+        if (QWidget *tip = balloon())
+            tip->close();
+    }
+    static QStringList opened()
+    {
+        QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
+        return log.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            : QStringList();
+    }
+    // Answers the next modal box with `button` once it shows; gives its text.
+    static void answerBox(QString *text, QMessageBox::StandardButton button)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(50);
+        QObject::connect(timer, &QTimer::timeout, [timer, text, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            *text = box->text();
+            box->button(button)->click();
+            timer->deleteLater();
+        });
+        timer->start();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+        // Folders open in the recording browser too.
+        QFile list(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
+        QVERIFY(list.open(QIODevice::Append));
+        list.write("inode/directory=zorvek-test-browser.desktop\n");
+        list.close();
+        new TstartWin; // its launcher page gives the login cookie
+        startWin->show();
+        QTRY_VERIFY_WITH_TIMEOUT(startWin->TrayAvailable(), 10000);
+        QVERIFY(menu());
+        QCOMPARE(startWin->TrayIcon1->contextMenu(), menu());
+    }
+
+    void cleanupTestCase()
+    {
+        CloseGameWindowAnsweringOk();
+        delete startWin.data();
+    }
+
+    void itemsFollowTheGameWindow()
+    {
+        CloseGameWindowAnsweringOk();
+        menu()->Refresh();
+        QStringList texts;
+        for (const QAction *action : menu()->actions()) {
+            if (!action->isSeparator())
+                texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+        }
+        QCOMPARE(texts,
+                 QStringList({QStringLiteral("显示游戏 (off)"), QStringLiteral("截图 (off)"), QStringLiteral("静音"),
+                              QStringLiteral("修复并重新载入 (off)"), QStringLiteral("清除全部数据并重新登录… (off)"),
+                              QStringLiteral("老板键设置…"), QStringLiteral("退出")}));
+
+        openGame();
+        // A right click on the tray icon shows the menu, up to date.
+        const QRect icon = startWin->TrayIcon1->geometry();
+        QVERIFY(!icon.isEmpty());
+        clickAt(icon.center(), 3);
+        QTRY_VERIFY(menu()->isVisible());
+        for (QAction *action : {menu()->ShowHide, menu()->Screenshot, menu()->Repair, menu()->ClearAll})
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+        QCOMPARE(menu()->ShowHide->text(), QStringLiteral("隐藏游戏"));
+        menu()->ShowHide->trigger();
+        menu()->hide();
+        QTRY_VERIFY(!gameWin->isVisible());
+        QVERIFY(startWin->TrayIcon1->isVisible());
+        menu()->Refresh();
+        QCOMPARE(menu()->ShowHide->text(), QStringLiteral("显示游戏"));
+        menu()->ShowHide->trigger();
+        QTRY_VERIFY(gameWin->isActiveWindow());
+
+        // Without a tray, the same menu on the game window's title bar.
+        clickAt(gameWin->mapToGlobal(QPoint(400, 10)), 3);
+        QTRY_VERIFY(menu()->isVisible());
+        xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY(!menu()->isVisible());
+        QVERIFY(gameWin->isVisible());
+    }
+
+    void settingsAndQuit()
+    {
+        openGame();
+        choose(menu()->Settings);
+        QTRY_VERIFY(setupWin && setupWin->isVisible());
+        setupWin->hide();
+        // Quitting asks the launcher's question; Cancel keeps everything.
+        QString asked;
+        answerBox(&asked, QMessageBox::Cancel);
+        choose(menu()->Quit);
+        QTRY_COMPARE(asked, QStringLiteral("你确定要退出微端？"));
+        QVERIFY(startWin);
+        QVERIFY(gameWin && gameWin->isVisible());
+    }
+
+    void screenshotKeySavesThePageAsShown_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("window") << false;
+        QTest::newRow("full screen") << true;
+    }
+    void screenshotKeySavesThePageAsShown()
+    {
+        QFETCH(bool, fullScreen);
+        openGame();
+        if (gameWin->IsFullScreen() != fullScreen)
+            gameWin->ToggleFullScreen();
+        QWidget *frame = gameWin->findChild<QWidget *>(QStringLiteral("GameWebFrame"));
+        QTRY_VERIFY(gameWin->IsFullScreen() ? frame->size() == gameWin->screen()->size() : frame->y() > 40);
+        // The page has taken its new size and drawn it.
+        QTRY_COMPARE(script(QStringLiteral("innerWidth")).toInt(), gameWin->GamePage()->width());
+        QTest::qWait(300);
+        closeBalloon();
+        QDir(shotFolder()).removeRecursively();
+        // What the screen shows at the page's place, and just above it.
+        const QPoint at = frame->mapToGlobal(QPoint());
+        const QImage shown
+            = gameWin->screen()->grabWindow(0, at.x(), at.y(), frame->width(), frame->height()).toImage();
+
+        xdo({QStringLiteral("key"), QStringLiteral("F12")});
+        QTRY_COMPARE(shots().size(), 1);
+        const QString name = shots().constFirst();
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^TamberlyOrrinath \\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d\\.png$"))
+                .match(name)
+                .hasMatch(),
+            qPrintable(name));
+        QImageReader reader(QDir(shotFolder()).filePath(name));
+        QCOMPARE(reader.format(), QByteArray("png"));
+        const QImage saved = reader.read();
+        QCOMPARE(saved.size(), frame->size() * gameWin->devicePixelRatio());
+        // The page as on screen (its animation aside), not the title bar nor a blank.
+        qint64 difference = 0;
+        int samples = 0;
+        for (int y = 8; y < shown.height(); y += 37) {
+            for (int x = 8; x < shown.width(); x += 41, ++samples) {
+                const QColor a = shown.pixelColor(x, y), b = saved.pixelColor(x, y);
+                difference += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+            }
+        }
+        QVERIFY2(difference / samples < 24, qPrintable(QString::number(difference / samples)));
+
+        // The tray says where it went; a click on the message opens the folder.
+        QTRY_VERIFY(balloonText().contains(name));
+        const qsizetype before = opened().size();
+        QWidget *tip = balloon();
+        clickAt(tip->mapToGlobal(tip->rect().center()), 1);
+        QTRY_COMPARE(opened().size(), before + 1);
+        QVERIFY2(opened().constLast().endsWith(shotFolder()), qPrintable(opened().constLast()));
+        if (gameWin->IsFullScreen())
+            gameWin->ToggleFullScreen();
+    }
+
+    void twoInOneSecondKeepBoth()
+    {
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString folder = QDir::temp().filePath(QStringLiteral("same-second"));
+        const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5));
+        QString error;
+        const QString first = SaveScreenshot(picture, folder, QStringLiteral("名字"), when, &error);
+        const QString second = SaveScreenshot(picture, folder, QStringLiteral("名字"), when, &error);
+        QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("名字 2026-01-02 03.04.05.png"));
+        QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("名字 2026-01-02 03.04.05 (2).png"));
+        QCOMPARE(QImage(second).pixelColor(0, 0), QColor(Qt::red));
+    }
+
+    void unwritableFolderSaysSoAndLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("a file in the folder's place") << false;
+        QTest::newRow("a write that fails midway") << true;
+    }
+    void unwritableFolderSaysSoAndLeavesNothing()
+    {
+        QFETCH(bool, diskFull);
+        openGame();
+        closeBalloon();
+        QDir(shotFolder()).removeRecursively();
+        QFile::remove(shotFolder());
+        QVERIFY(QDir().mkpath(pictures()));
+        if (diskFull) {
+            // A folder with room for nothing: the picture's write fails after it began. Mounts are the
+            // test's own (its wrapper gives a test run as root a mount namespace of its own).
+            if (geteuid() != 0)
+                QSKIP("mounting a full folder needs root");
+            QVERIFY(QDir().mkpath(shotFolder()));
+            QCOMPARE(QProcess::execute(QStringLiteral("mount"),
+                                       {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                        QStringLiteral("size=4k"), QStringLiteral("zorvek-full"), shotFolder()}),
+                     0);
+        } else {
+            QFile blocker(shotFolder());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        gameWin->TakeScreenshot();
+        const QStringList left = shots();
+        if (diskFull)
+            QProcess::execute(QStringLiteral("umount"), {shotFolder()});
+        QTRY_VERIFY(balloonText().contains(QStringLiteral("截图未能保存")));
+        QVERIFY2(balloonText().contains(QDir::toNativeSeparators(shotFolder())), qPrintable(balloonText()));
+        if (diskFull)
+            QCOMPARE(left, QStringList());
+        else
+            QCOMPARE(QFileInfo(shotFolder()).size(), 0);
+        QFile::remove(shotFolder());
+    }
+
+    // The login cookie and local storage outlast the repair, the page's cache storage and service workers do
+    // not; clearing everything asks first and then logs out.
+    void repairKeepsTheLoginClearAllDropsIt()
+    {
+        openGame();
+        const QString login = session();
+        QVERIFY(!login.isEmpty());
+        script(QStringLiteral("localStorage.setItem('zt_kept', 'yes')"));
+        QCOMPARE(awaited(QStringLiteral("caches.open('zt').then(function (c) { return c.put('/ztweb/cached', new "
+                                        "Response('x')); }).then(function () { return caches.keys(); })")),
+                 QJsonValue(QJsonArray({QStringLiteral("zt")})));
+        const QString workers
+            = QStringLiteral("navigator.serviceWorker.getRegistrations().then(function (rs) { return rs.length; })");
+        QCOMPARE(
+            awaited(QStringLiteral("navigator.serviceWorker.register('/ztweb/sw.js').then(function () { return %1; })")
+                        .arg(workers)),
+            QJsonValue(1));
+
+        QSignalSpy loads(gameWin->GamePage(), &TPageHost::LoadFinished);
+        choose(menu()->Repair);
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
+        QCOMPARE(session(), login);
+        QCOMPARE(script(QStringLiteral("localStorage.getItem('zt_kept')")).toString(), QStringLiteral("yes"));
+        QCOMPARE(awaited(QStringLiteral("caches.keys()")), QJsonValue(QJsonArray()));
+        QCOMPARE(awaited(workers), QJsonValue(0));
+
+        // Asked first: Cancel clears nothing.
+        QString asked;
+        answerBox(&asked, QMessageBox::Cancel);
+        choose(menu()->ClearAll);
+        QVERIFY(asked.contains(QStringLiteral("登录")));
+        QCOMPARE(session(), login);
+
+        loads.clear();
+        answerBox(&asked, QMessageBox::Ok);
+        choose(menu()->ClearAll);
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
+        QCOMPARE(session(), QString());
+        QVERIFY(script(QStringLiteral("localStorage.getItem('zt_kept')")).toString().isEmpty());
+    }
+
+    void muteIsKeptAndOutlastsHiding()
+    {
+        openGame();
+        SetPlayerMuted(false);
+        menu()->Refresh();
+        QCOMPARE(menu()->Mute->text(), QStringLiteral("静音"));
+        menu()->Mute->trigger();
+        QCOMPARE(ReadRegString(Profile.RegistryKey, QStringLiteral("Muted")), QStringLiteral("1"));
+        QCOMPARE(menu()->Mute->text(), QStringLiteral("取消静音"));
+        QVERIFY(view()->page()->isAudioMuted());
+        // Shown again after hiding, the game stays muted.
+        startWin->TrayIcon1Click();
+        QTRY_VERIFY(!gameWin->isVisible());
+        startWin->TrayIcon1Click();
+        QTRY_VERIFY(gameWin->isVisible());
+        QVERIFY(view()->page()->isAudioMuted());
+        menu()->Mute->trigger();
+        QCOMPARE(ReadRegString(Profile.RegistryKey, QStringLiteral("Muted")), QStringLiteral("0"));
+        QVERIFY(!view()->page()->isAudioMuted());
+    }
+};
+
+QTEST_MAIN(TestTrayMenu)
+#include "tst_traymenu.moc"
