@@ -1,3 +1,4 @@
+#include "EngineSwitches.h"
 #include "ErrorBox.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 // The window the player has: the game window when there is one, else the launcher.
 static void BringRunningWindowForward()
@@ -38,20 +40,28 @@ int main(int argc, char *argv[])
     }
 #endif
     // The program takes no arguments; only the first (its name) reaches Qt, with the platform when one
-    // is chosen here: an argument, so that programs started from here do not inherit it.
+    // is chosen here and the web engine's switches: arguments, so that programs started from here do not
+    // inherit them.
     const QtPlatformChoice platform = ChooseQtPlatform();
     if (platform.notice)
         std::fputs(platform.notice, stderr);
     char platformOption[] = "-platform";
-    char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, platformOption, nullptr, nullptr};
     QByteArray platformName = platform.platform;
-    int qtArgc = argc > 0 ? 1 : 0;
-    if (qtArgc == 1 && !platformName.isEmpty()) {
-        qtArgv[2] = platformName.data();
-        qtArgc = 3;
+    QByteArrayList engineSwitches = EngineSwitches();
+    std::vector<char *> qtArgv;
+    if (argc > 0) {
+        qtArgv.push_back(argv[0]);
+        if (!platformName.isEmpty()) {
+            qtArgv.push_back(platformOption);
+            qtArgv.push_back(platformName.data());
+        }
+        for (QByteArray &engineSwitch : engineSwitches)
+            qtArgv.push_back(engineSwitch.data());
     }
+    int qtArgc = int(qtArgv.size());
+    qtArgv.push_back(nullptr);
     ChooseRenderPath(platformName);
-    ZorvekApplication app(qtArgc, qtArgv);
+    ZorvekApplication app(qtArgc, qtArgv.data());
     RenderPathChosen();
 
     // A second start (a double click on the shortcut) brings the running copy forward and ends, before it

@@ -1,0 +1,6 @@
+#include "EngineSwitches.h"
+
+QByteArrayList EngineSwitches()
+{
+    return {QByteArrayLiteral("--disable-features=IntensiveWakeUpThrottling")};
+}
