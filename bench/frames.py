@@ -9,7 +9,7 @@
 PAGE is phaser, phaser-2000, canvas, canvas-3000 or css. Expects the test desktop in DISPLAY, ZORVEK (the
 program), BENCH_BASE_PORT (the port its build was made for), BENCH_LIB (the folder with phaser.js) and,
 for chromium, BENCH_CHROMIUM_PROFILE (a folder for its profiles). BENCH_SECONDS: length of one
-measurement (default 10). BENCH_ZORVEK_ENV: extra variables for the program, "K=V K=V", to measure a lever.
+measurement (default 10). BENCH_WEBKIT=1 adds a WebKitGTK window (bench/webkit_window.py). BENCH_ZORVEK_ENV: extra variables for the program, "K=V K=V", to measure a lever.
 
 The page counts its own frames (requestAnimationFrame) and reports the count once a second to the portal's
 request log. Processor time is that of every thread of every process in the program's session (its whole
@@ -35,6 +35,20 @@ BOSS = "ctrl+alt+q"
 HIDE = (459, 12)  # the Hide button's centre on the title bar's right piece, 550 wide
 PAGES = {"phaser": ("frames-phaser", ""), "phaser-2000": ("frames-phaser", "?n=2000"),
          "canvas": ("frames-canvas", ""), "canvas-3000": ("frames-canvas", "?n=3000"), "css": ("frames-css", "")}
+NAMES = {"zorvek": "Zorvek", "chromium": "chromium --app", "webkit": "WebKitGTK window"}
+# Another program's window over the whole work area (GTK, from Debian's python3-gi).
+COVER = """
+import sys, gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+w = Gtk.Window(title="frames-cover")
+w.set_default_size(int(sys.argv[1]), int(sys.argv[2]))
+w.move(0, 0)
+w.connect("destroy", Gtk.main_quit)
+w.show_all()
+w.present()
+Gtk.main()
+"""
 STATES = ("shown", "minimised", "covered", "hidden by Hide", "hidden by the boss key")
 
 
@@ -154,12 +168,12 @@ def in_state(state, program, game):
         return lambda: None
     if state == "minimised":
         subprocess.run(["xdotool", "windowminimize", "--sync", str(game)], timeout=20)
-        return lambda: subprocess.run(["xdotool", "windowactivate", "--sync", str(game)], timeout=20)
+        return lambda: subprocess.run(["wmctrl", "-i", "-a", hex(game)], timeout=20)
     if state == "covered":
-        cover = subprocess.Popen(["display", "-geometry", "+0+0", "-size", "%dx%d" % tuple(work_area()[2:]),
-                                  "xc:gray20"])
-        wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(cover.pid)],
+        cover = subprocess.Popen(["/usr/bin/python3", "-c", COVER, "%d" % work_area()[2], "%d" % work_area()[3]])
+        wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^frames-cover$"],
                                           capture_output=True).returncode == 0, what="cover shown")
+        time.sleep(0.5)
 
         def uncover():
             cover.terminate()
@@ -197,9 +211,13 @@ def run_zorvek(page, query, states, out):
         portal.stop()
 
 
+def run_webkit(page, size, out):
+    """The same page in WebKitGTK (Debian's, with its security updates), an engine made to be embedded."""
+    run_browser(page, "webkit", [os.path.join(SRC, "bench", "webkit_window.py"), str(size[0]), str(size[1])], out)
+
+
 def run_chromium(page, size, out):
-    name, query = PAGES[page]
-    portal = Portal(name)
+    name = PAGES[page][0]
     profile = os.path.join(os.environ["BENCH_CHROMIUM_PROFILE"], page)
     os.makedirs(os.path.join(profile, "Default"), exist_ok=True)
     with open(os.path.join(profile, "Default", "Preferences"), "w") as f:
@@ -209,11 +227,19 @@ def run_chromium(page, size, out):
              "--window-position=0,0", "--window-size=%d,%d" % size, "--user-data-dir=" + profile]
     if os.getuid() == 0:
         flags += ["--no-sandbox", "--test-type"]
-    program = Program(["chromium", *flags, "--app=http://127.0.0.1:%d/bench/%s%s" % (BASE, name, query)])
+    run_browser(page, "chromium", ["chromium", *flags, "--app="], out)
+
+
+def run_browser(page, kind, command, out):
+    """One browser on the page, shown; the address goes on the end of the command's last argument."""
+    name, query = PAGES[page]
+    portal = Portal(name)
+    command[-1] += "http://127.0.0.1:%d/bench/%s%s" % (BASE, name, query)
+    program = Program(command)
     try:
         wait_until(lambda: len(portal.beacons(name.split("-")[-1])) >= 3, what="page frames", timeout=60)
         r = measure(program, portal, name.split("-")[-1])
-        r.update(page=page, program="chromium", state="shown", label="")
+        r.update(page=page, program=kind, state="shown", label="")
         out.write(json.dumps(r) + "\n")
         print("   " + json.dumps(r), flush=True)
     finally:
@@ -228,7 +254,7 @@ def table(path):
     head = ("page", "program", "state", "fps", "CPU % of a core", "CPU ms per frame", "page size")
     lines = [head]
     for r in rows:
-        lines.append((r["page"], ("Zorvek" if r["program"] == "zorvek" else "chromium --app")
+        lines.append((r["page"], NAMES[r["program"]]
                       + (" [%s]" % r["label"] if r.get("label") else ""), r["state"], "%.1f" % r["fps"],
                       "%.1f" % r["cpu_pct"], "-" if r["ms_per_frame"] is None else "%.1f" % r["ms_per_frame"],
                       r["size"]))
@@ -336,6 +362,8 @@ def main():
                 w, h = (int(v) for v in z["size"].split("x"))
                 if os.environ.get("BENCH_CHROMIUM", "1") == "1":
                     run_chromium(page, (w, h), out)
+                if os.environ.get("BENCH_WEBKIT", "0") == "1":
+                    run_webkit(page, (w, h), out)
         return 0
     if mode == "print" and len(sys.argv) == 3:
         table(sys.argv[2])

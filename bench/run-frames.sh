@@ -14,7 +14,8 @@
 # building one (Release, in build/bench, as bench/run-bench.sh does). BENCH_SECONDS: length of one
 # measurement (default 10); BENCH_ZORVEK_ENV="K=V ...": extra variables for the program (to measure an
 # engine switch), with BENCH_LABEL naming them in the table; BENCH_STATES: the window states, comma
-# separated; BENCH_CHROMIUM=0 leaves chromium out.
+# separated; BENCH_CHROMIUM=0 leaves chromium out; BENCH_WEBKIT=1 adds a WebKitGTK window (Debian's
+# gir1.2-webkit2-4.1 and python3-gi).
 #
 # Needs, for the benchmark only: Debian's chromium (installed with apt when missing) and npm, with which
 # the `phaser` package is fetched from the npm registry into ${XDG_CACHE_HOME:-~/.cache}/zorvek-bench;
@@ -26,7 +27,7 @@ build=
 while getopts b: opt; do
     case "$opt" in
     b) build=$(cd "$OPTARG" && pwd) ;;
-    *) sed -n 2,20p "$0" >&2; exit 2 ;;
+    *) sed -n 2,22p "$0" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -96,5 +97,5 @@ table)
     ;;
 heartbeat) bench heartbeat "$state/heartbeat.jsonl" "${1:-7}" ;;
 soak) bench soak "${1:-30}" ;;
-*) sed -n 2,20p "$0" >&2; exit 2 ;;
+*) sed -n 2,22p "$0" >&2; exit 2 ;;
 esac
