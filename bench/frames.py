@@ -5,6 +5,7 @@
                                                      on each page, then the table and the goals
   frames.py heartbeat OUT.jsonl MINUTES              the heartbeat page, hidden by the boss key for MINUTES
   frames.py soak MINUTES                             the canvas page for MINUTES, PSS each minute
+  frames.py profile PAGE SECONDS                     perf's samples of the tree on PAGE, by process and library
 
 PAGE is phaser, phaser-2000, canvas, canvas-3000 or css. Expects the test desktop in DISPLAY, ZORVEK (the
 program), BENCH_BASE_PORT (the port its build was made for), BENCH_LIB (the folder with phaser.js) and,
@@ -296,7 +297,7 @@ def heartbeat(path, minutes):
     program = Program([os.environ["ZORVEK"]], zorvek_env())
     try:
         game = open_game(program)
-        wait_until(lambda: len(portal.beats()) >= 2, what="two heartbeats", timeout=30)
+        wait_until(lambda: len(portal.beats()) >= 2, what="two heartbeats", timeout=60)
         key(BOSS)
         wait_until(lambda: not is_viewable(game), what="hidden by the boss key")
         hidden_at = time.time()
@@ -351,6 +352,33 @@ def soak(minutes):
         portal.stop()
 
 
+def profile(page, seconds):
+    """perf's samples of the whole tree while the game window shows the page: which process and which
+    library the processor time goes to."""
+    name, query = PAGES[page]
+    portal = Portal(name, query)
+    write_conf()
+    program = Program([os.environ["ZORVEK"]], zorvek_env())
+    data = os.path.join(os.environ.get("TMPDIR", "/tmp"), "frames-perf.data")
+    try:
+        open_game(program)
+        wait_until(lambda: len(portal.beacons(name.split("-")[-1])) >= 3, what="page frames", timeout=60)
+        pids = ",".join(str(p) for p in program.pids())
+        before = portal.beacons(name.split("-")[-1])[-1]
+        subprocess.run(["perf", "record", "-q", "-F", "499", "-g", "-o", data, "-p", pids, "--", "sleep",
+                        str(seconds)], capture_output=True, timeout=seconds + 60)
+        after = portal.beacons(name.split("-")[-1])[-1]
+        print("%s while profiled: %.1f fps" % (page, (after[1] - before[1]) / max(0.1, after[0] - before[0])))
+    finally:
+        program.stop()
+        portal.stop()
+    for sort, limit in (("comm,dso", 25), ("dso,sym", 40)):
+        out = subprocess.run(["perf", "report", "-i", data, "--no-children", "--stdio", "-q", "-g", "none",
+                              "--percent-limit", "0.7", "--sort", sort], capture_output=True, text=True).stdout
+        print("\n== perf report --sort %s\n" % sort)
+        print("\n".join([l[:160] for l in out.splitlines() if l.strip()][:limit]))
+
+
 def main():
     mode = sys.argv[1] if len(sys.argv) > 1 else ""
     if mode == "table" and len(sys.argv) > 3 and sys.argv[3] == "--":
@@ -370,6 +398,9 @@ def main():
         return 0
     if mode == "heartbeat" and len(sys.argv) == 4:
         heartbeat(sys.argv[2], float(sys.argv[3]))
+        return 0
+    if mode == "profile" and len(sys.argv) == 4:
+        profile(sys.argv[2], float(sys.argv[3]))
         return 0
     if mode == "soak" and len(sys.argv) == 3:
         soak(float(sys.argv[2]))

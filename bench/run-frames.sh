@@ -4,11 +4,12 @@
 # window is measured shown, minimised, covered, hidden by its Hide button and by the boss key. Not a test:
 # it prints a table and the goal lines.
 #
-#   bench/run-frames.sh [-b BUILD] [table [PAGE...] | heartbeat [MINUTES] | soak [MINUTES]]
+#   bench/run-frames.sh [-b BUILD] [table [PAGE...] | heartbeat [MINUTES] | soak [MINUTES] | profile ...]
 #
 #   table       (default) pages phaser phaser-2000 canvas canvas-3000 css, or those named
 #   heartbeat   the heartbeat page (a WebSocket beat every 5 s) hidden by the boss key, 7 minutes by default
 #   soak        the canvas page for 30 minutes by default, the boss key every 5 minutes, PSS each minute
+#   profile [PAGE [SECONDS]]   perf (Debian's linux-perf) on the game window's tree, phaser for 15 s by default
 #
 # -b BUILD uses a build made already for the demo portal at BENCH_BASE_PORT (default 47800) instead of
 # building one (Release, in build/bench, as bench/run-bench.sh does). BENCH_SECONDS: length of one
@@ -27,7 +28,7 @@ build=
 while getopts b: opt; do
     case "$opt" in
     b) build=$(cd "$OPTARG" && pwd) ;;
-    *) sed -n 2,22p "$0" >&2; exit 2 ;;
+    *) sed -n 2,23p "$0" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -97,5 +98,6 @@ table)
     ;;
 heartbeat) bench heartbeat "$state/heartbeat.jsonl" "${1:-7}" ;;
 soak) bench soak "${1:-30}" ;;
-*) sed -n 2,22p "$0" >&2; exit 2 ;;
+profile) bench profile "${1:-phaser}" "${2:-15}" ;;
+*) sed -n 2,23p "$0" >&2; exit 2 ;;
 esac
