@@ -1,4 +1,3 @@
-#include "EngineSwitches.h"
 #include "ErrorBox.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
@@ -14,7 +13,6 @@
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
-#include <vector>
 
 // The window the player has: the game window when there is one, else the launcher.
 static void BringRunningWindowForward()
@@ -40,28 +38,20 @@ int main(int argc, char *argv[])
     }
 #endif
     // The program takes no arguments; only the first (its name) reaches Qt, with the platform when one
-    // is chosen here and the web engine's switches: arguments, so that programs started from here do not
-    // inherit them.
+    // is chosen here: an argument, so that programs started from here do not inherit it.
     const QtPlatformChoice platform = ChooseQtPlatform();
     if (platform.notice)
         std::fputs(platform.notice, stderr);
     char platformOption[] = "-platform";
+    char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, platformOption, nullptr, nullptr};
     QByteArray platformName = platform.platform;
-    QByteArrayList engineSwitches = EngineSwitches();
-    std::vector<char *> qtArgv;
-    if (argc > 0) {
-        qtArgv.push_back(argv[0]);
-        if (!platformName.isEmpty()) {
-            qtArgv.push_back(platformOption);
-            qtArgv.push_back(platformName.data());
-        }
-        for (QByteArray &engineSwitch : engineSwitches)
-            qtArgv.push_back(engineSwitch.data());
+    int qtArgc = argc > 0 ? 1 : 0;
+    if (qtArgc == 1 && !platformName.isEmpty()) {
+        qtArgv[2] = platformName.data();
+        qtArgc = 3;
     }
-    int qtArgc = int(qtArgv.size());
-    qtArgv.push_back(nullptr);
     ChooseRenderPath(platformName);
-    ZorvekApplication app(qtArgc, qtArgv.data());
+    ZorvekApplication app(qtArgc, qtArgv);
     RenderPathChosen();
 
     // A second start (a double click on the shortcut) brings the running copy forward and ends, before it

@@ -163,6 +163,18 @@ def tray_click(program):
     click(x + w // 2, y + h // 2)
 
 
+def boss_key(game, hide):
+    """Presses the boss key until the game window is hidden (hide) or shown: on a loaded machine the
+    first press after the game window opens is sometimes lost."""
+    for _ in range(4):
+        key(BOSS)
+        try:
+            return wait_until(lambda: is_viewable(game) != hide, what="boss key", timeout=15)
+        except AssertionError:
+            continue
+    raise AssertionError("the boss key does not %s the game window" % ("hide" if hide else "show"))
+
+
 def in_state(state, program, game):
     """Puts the game window into `state`; returns what brings it back."""
     if state == "shown":
@@ -183,11 +195,10 @@ def in_state(state, program, game):
     if state == "hidden by Hide":
         x, y, w, _ = geometry(game)
         click(x + w - 550 + HIDE[0], y + HIDE[1])
-        wait_until(lambda: not is_viewable(game), what="hidden by Hide")
+        wait_until(lambda: not is_viewable(game), what="hidden by Hide", timeout=60)
         return lambda: tray_click(program)
-    key(BOSS)
-    wait_until(lambda: not is_viewable(game), what="hidden by the boss key")
-    return lambda: key(BOSS)
+    boss_key(game, True)
+    return lambda: boss_key(game, False)
 
 
 def run_zorvek(page, query, states, out):
@@ -202,7 +213,7 @@ def run_zorvek(page, query, states, out):
             back = in_state(state, program, game)
             r = measure(program, portal, name.split("-")[-1])
             back()
-            wait_until(lambda: is_viewable(game), what="game window back")
+            wait_until(lambda: is_viewable(game), what="game window back", timeout=60)
             r.update(page=page, program="zorvek", state=state, label=os.environ.get("BENCH_LABEL", ""))
             out.write(json.dumps(r) + "\n")
             print("   " + json.dumps(r), flush=True)
@@ -298,14 +309,13 @@ def heartbeat(path, minutes):
     try:
         game = open_game(program)
         wait_until(lambda: len(portal.beats()) >= 2, what="two heartbeats", timeout=60)
-        key(BOSS)
-        wait_until(lambda: not is_viewable(game), what="hidden by the boss key")
+        boss_key(game, True)
         hidden_at = time.time()
         time.sleep(5)  # the hide settles
         frames0, cpu0, t0 = portal.beacons("heartbeat")[-1][1], program.cpu(), time.monotonic()
         time.sleep(minutes * 60 - 5)
         frames1, cpu1, t1 = portal.beacons("heartbeat")[-1][1], program.cpu(), time.monotonic()
-        key(BOSS)
+        boss_key(game, False)
         beats = [t for t in portal.beats() if t >= hidden_at - 5]
         gaps = [round(b - a, 1) for a, b in zip(beats, beats[1:]) if b <= hidden_at + minutes * 60]
         r = {"label": os.environ.get("BENCH_LABEL", ""), "minutes": minutes, "beats": len(gaps) + 1,
@@ -318,7 +328,7 @@ def heartbeat(path, minutes):
                   minutes, " [%s]" % r["label"] if r["label"] else "", r["beats"], r["max_gap"],
                   r["gaps_over_10s"] or "none", r["frames_hidden"], r["cpu_pct_hidden"]))
         ok = r["max_gap"] is not None and r["max_gap"] < 10 and r["frames_hidden"] == 0 and r["cpu_pct_hidden"] < 0.5
-        print("  goal: every gap < 10 s, no frames and < 0.5 % of a core while hidden   %s" % ("met" if ok else "MISSED"))
+        print("  goal: every gap < 10 s, no frames and < 0.5 %% of a core while hidden   %s" % ("met" if ok else "MISSED"))
     finally:
         program.stop()
         portal.stop()
@@ -333,11 +343,9 @@ def soak(minutes):
         start, series = time.monotonic(), []
         for minute in range(1, int(minutes) + 1):
             if minute % 5 == 0:  # the boss key: hidden for a moment, then back
-                key(BOSS)
-                wait_until(lambda: not is_viewable(game), what="hidden by the boss key")
+                boss_key(game, True)
                 time.sleep(10)
-                key(BOSS)
-                wait_until(lambda: is_viewable(game), what="shown by the boss key")
+                boss_key(game, False)
             time.sleep(max(0.0, start + minute * 60 - time.monotonic()))
             series.append(program.pss_mb())
             print("  minute %2d  PSS %.1f MB" % (minute, series[-1]), flush=True)
