@@ -80,8 +80,8 @@ class Portal:
         return found
 
     def beats(self):
-        """Arrival times of the WebSocket heartbeats."""
-        return [float(l.split()[0]) for l in self.text().splitlines() if " WS beat " in l]
+        """(arrival time, frames drawn so far) of each WebSocket heartbeat."""
+        return [(float(l.split()[0]), int(l.split()[-1])) for l in self.text().splitlines() if " WS beat " in l]
 
     def stop(self):
         self.proc.terminate()
@@ -277,7 +277,7 @@ def table(path):
 
     def get(page, program, state="shown"):
         for r in rows:
-            if r["page"] == page and r["program"] == program and r["state"] == state and not r.get("label"):
+            if r["page"] == page and r["program"] == program and r["state"] == state:
                 return r
         return None
 
@@ -312,11 +312,11 @@ def heartbeat(path, minutes):
         boss_key(game, True)
         hidden_at = time.time()
         time.sleep(5)  # the hide settles
-        frames0, cpu0, t0 = portal.beacons("heartbeat")[-1][1], program.cpu(), time.monotonic()
+        frames0, cpu0, t0 = portal.beats()[-1][1], program.cpu(), time.monotonic()
         time.sleep(minutes * 60 - 5)
-        frames1, cpu1, t1 = portal.beacons("heartbeat")[-1][1], program.cpu(), time.monotonic()
+        frames1, cpu1, t1 = portal.beats()[-1][1], program.cpu(), time.monotonic()
         boss_key(game, False)
-        beats = [t for t in portal.beats() if t >= hidden_at - 5]
+        beats = [t for t, _ in portal.beats() if t >= hidden_at - 5]
         gaps = [round(b - a, 1) for a, b in zip(beats, beats[1:]) if b <= hidden_at + minutes * 60]
         r = {"label": os.environ.get("BENCH_LABEL", ""), "minutes": minutes, "beats": len(gaps) + 1,
              "max_gap": max(gaps) if gaps else None, "gaps_over_10s": [g for g in gaps if g > 10],
