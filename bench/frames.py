@@ -399,7 +399,10 @@ def main():
                 if os.environ.get("BENCH_CHROMIUM", "1") == "1":
                     run_chromium(page, (w, h), out)
                 if os.environ.get("BENCH_WEBKIT", "0") == "1":
-                    run_webkit(page, (w, h), out)
+                    try:
+                        run_webkit(page, (w, h), out)
+                    except AssertionError as e:  # a page it cannot run is a finding, not the end
+                        print("   WebKitGTK window on %s: %s" % (page, e), flush=True)
         return 0
     if mode == "print" and len(sys.argv) == 3:
         table(sys.argv[2])
