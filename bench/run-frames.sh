@@ -18,8 +18,9 @@
 # separated; BENCH_CHROMIUM=0 leaves chromium out; BENCH_WEBKIT=1 adds a WebKitGTK window (Debian's
 # gir1.2-webkit2-4.1 and python3-gi).
 #
-# Needs, for the benchmark only: Debian's chromium (installed with apt when missing) and npm, with which
-# the `phaser` package is fetched from the npm registry into ${XDG_CACHE_HOME:-~/.cache}/zorvek-bench;
+# Needs, for the benchmark only (not in tools/deps.sh): Debian's chromium and npm (installed with apt when
+# missing), linux-perf for `profile`, python3-gi and gir1.2-webkit2-4.1 for BENCH_WEBKIT=1 and the covering
+# window. npm fetches the `phaser` package from the npm registry into ${XDG_CACHE_HOME:-~/.cache}/zorvek-bench;
 # nothing of it goes into the repository or the product. Everything runs on a private test desktop in a
 # temporary HOME (tests/env/isolated.sh); what it starts it ends, by process id.
 set -euo pipefail
