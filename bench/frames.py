@@ -131,7 +131,7 @@ def measure(program, portal, page, seconds=SECONDS):
     cpu = cpu1 - cpu0
     fps = frames / span
     return {"fps": round(fps, 1), "cpu_pct": round(cpu / (t1 - t0) * 100, 2),
-            "ms_per_frame": round(cpu / (t1 - t0) / fps * 1000, 1) if fps >= 0.5 else None,
+            "ms_per_frame": round(cpu / (t1 - t0) / fps * 1000, 1) if fps > 0 else None,
             "size": after[-1][2]["w"] + "x" + after[-1][2]["h"] if after else "?"}
 
 
