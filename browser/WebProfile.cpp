@@ -1,6 +1,7 @@
 #include "WebProfile.h"
 
 #include "Downloads.h"
+#include "EngineSwitches.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +17,9 @@ QWebEngineProfile *SharedWebProfile()
     if (profile)
         return profile;
     // A named profile is a disk-backed one; its storage name keeps it apart from other programs' profiles.
+    ChooseEngineSwitches(); // the first profile starts the engine
     profile = new QWebEngineProfile(QStringLiteral("Zorvek"), QCoreApplication::instance());
+    EngineSwitchesApplied();
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!data.isEmpty()) {
