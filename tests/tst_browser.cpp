@@ -369,7 +369,7 @@ private Q_SLOTS:
         QCOMPARE(owner, static_cast<QWidget *>(gameWin.data()));
         QCOMPARE(shown, QStringLiteral("<a href=\"file:///tmp/gift.desktop\">点击领取礼包</a><br>第二行"));
         QCOMPARE(modality, Qt::WindowModal);
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] { return RunPageScriptAndWait(view(), QStringLiteral("window.answer"), 1000).toString() == answer; },
             5000);
         QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.answer")).toString(), answer);
@@ -472,7 +472,7 @@ private Q_SLOTS:
             RunPageScriptAndWait(view(), QStringLiteral("Notification.requestPermission().then(p => window.np = p); 1"))
                 .toInt(),
             1);
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [] { return !RunPageScriptAndWait(view(), QStringLiteral("window.np || ''"), 1000).toString().isEmpty(); },
             10000);
         QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.np || ''")).toString(), QStringLiteral("denied"));

@@ -305,7 +305,7 @@ private Q_SLOTS:
         xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("hi")});
         keys({QStringLiteral("Return"), QStringLiteral("Tab"), QStringLiteral("Left"), QStringLiteral("Right"),
               QStringLiteral("Up"), QStringLiteral("Down")});
-        QTest::qWaitFor([] { return pageState(1000).value(QStringLiteral("keys")).toArray().size() >= 8; }, 5000);
+        (void)QTest::qWaitFor([] { return pageState(1000).value(QStringLiteral("keys")).toArray().size() >= 8; }, 5000);
         const QJsonObject state = pageState();
         QStringList seen;
         for (const QJsonValue &k : state.value(QStringLiteral("keys")).toArray())

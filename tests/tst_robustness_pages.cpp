@@ -199,7 +199,8 @@ private Q_SLOTS:
         const int windows = visibleWindows();
         const int widgets = int(QApplication::allWidgets().size());
         const QString refused = QStringLiteral("document.getElementById('refused').textContent");
-        QTest::qWaitFor([&] { return runScript(gameView(), refused, 1000).toString() == QStringLiteral("50"); }, 20000);
+        (void)QTest::qWaitFor([&] { return runScript(gameView(), refused, 1000).toString() == QStringLiteral("50"); },
+                              20000);
         QCOMPARE(runScript(gameView(), refused).toString(), QStringLiteral("50"));
         QTest::qWait(2000);
         QVERIFY2(opened().isEmpty(), qPrintable(QString::number(opened().size()) + QStringLiteral(" opened")));
@@ -302,8 +303,8 @@ private Q_SLOTS:
         runScript(EngineViewOf(followWin->startWeb), QStringLiteral("location.href = '%1'").arg(path));
         QTRY_VERIFY_WITH_TIMEOUT(gameWin, 10000);
         const QString len = QStringLiteral("(document.getElementById('len') || {}).textContent");
-        QTest::qWaitFor([&] { return runScript(gameView(), len, 1000).toString() == QString::number(path.size()); },
-                        20000);
+        (void)QTest::qWaitFor(
+            [&] { return runScript(gameView(), len, 1000).toString() == QString::number(path.size()); }, 20000);
         QCOMPARE(runScript(gameView(), len).toString(), QString::number(path.size()));
         QVERIFY(gameWin->isVisible());
 
