@@ -93,17 +93,23 @@ def take(app):
     shot("offline", shrink=True)
 
 
+def shown_windows(pid):
+    """The process's mapped windows, named or not: a popup menu has no name."""
+    out = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), check=False)
+    return [int(w) for w in out.split()]
+
+
 def tray_menu(app):
     """A right click on the tray icon; the menu it opens, if it opens one."""
     icons = small_windows(app.pid)
     if not icons:
         print("no tray icon: no tray menu picture")
         return
-    before = set(find_windows(pid=app.pid))
+    before = set(shown_windows(app.pid))
     ix, iy, iw, ih = geometry(icons[0])
     click(ix + iw // 2, iy + ih // 2, button=3)
     try:
-        menu = wait_until(lambda: [w for w in find_windows(pid=app.pid) if w not in before], timeout=5,
+        menu = wait_until(lambda: [w for w in shown_windows(app.pid) if w not in before], timeout=5,
                           what="tray menu")[0]
     except AssertionError:
         print("the tray icon opens no menu on a right click (yet): no tray menu picture")
