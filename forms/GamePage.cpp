@@ -125,13 +125,13 @@ void TgameWin::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
-        GameWeb->SetMuted(true);
+        ApplyMute();
 }
 
 void TgameWin::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    GameWeb->SetMuted(PlayerMuted());
+    ApplyMute();
 }
 
 void TgameWin::GameWebDocumentComplete()
