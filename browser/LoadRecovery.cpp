@@ -37,6 +37,7 @@ bool IsTransient(int errorCode)
 {
     switch (errorCode) {
     case -7: // TIMED_OUT
+    case -15: // SOCKET_NOT_CONNECTED: a connection reset while it was still being made
     case -21: // NETWORK_CHANGED
     case -100: // CONNECTION_CLOSED
     case -101: // CONNECTION_RESET
@@ -48,6 +49,7 @@ bool IsTransient(int errorCode)
     case -109: // ADDRESS_UNREACHABLE
     case -118: // CONNECTION_TIMED_OUT
     case -137: // NAME_RESOLUTION_FAILED
+    case -324: // EMPTY_RESPONSE: taken and closed unanswered, as by a server going down
         return true;
     default:
         return false;

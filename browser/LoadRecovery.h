@@ -7,8 +7,8 @@ class QTimer;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
 
-// A page whose main frame cannot be reached for now (connection refused or reset, name not resolved, timed
-// out, no route, no network) shows a page of ours instead of the engine's, and the address is tried
+// A page whose main frame cannot be reached for now (connection refused, reset or closed unanswered, name not
+// resolved, timed out, no route, no network) shows a page of ours instead of the engine's, and the address is tried
 // again by itself: after 2 s, then twice as long each time up to 30 s, and at once when the desktop says
 // the network is back. Permanent failures (TLS, proxy) keep the engine's page, which explains them; HTTP
 // error statuses are the portal's own pages and stay as they come.

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -178,6 +179,31 @@ private Q_SLOTS:
         CloseGameWindowAnsweringOk();
     }
 
+    // A server going down takes the request and closes without an answer: our page, tried again.
+    void unansweredRequestIsTriedAgain()
+    {
+        QTcpServer dropper;
+        QVERIFY(dropper.listen(QHostAddress::LocalHost));
+        connect(&dropper, &QTcpServer::newConnection, &dropper, [&dropper] {
+            while (QTcpSocket *socket = dropper.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->setProperty("request", socket->property("request").toByteArray() + socket->readAll());
+                    if (socket->property("request").toByteArray().contains("\r\n\r\n"))
+                        socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        OpenGameWindow(QStringLiteral("http://127.0.0.1:%1/").arg(dropper.serverPort()));
+        QVERIFY(gameWin);
+        QWebEngineView *view = EngineViewOf(gameWin->GamePage());
+        QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
+        // Failed again after the first try of its own, and still our page.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            recoveryOf(view)->nextDelayMs() >= 4 * TLoadRecovery::FirstDelayMs && showsOurPage(view), 15000);
+        CloseGameWindowAnsweringOk();
+    }
+
     // A failure that waiting does not mend (TLS spoken to a plain web server) keeps the engine's page,
     // which names it, and is not tried again.
     void permanentFailureIsTheEngines()
@@ -215,10 +241,10 @@ private Q_SLOTS:
         QVERIFY(line);
         QTRY_VERIFY_WITH_TIMEOUT(line->isVisible() && line->percent() > 0 && line->percent() < 100, 10000);
         SaveDesktopPicture(QStringLiteral("progress-line"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()), QStringLiteral("!!document.getElementById('done')"), 2000)
-                .toBool(),
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()),
+                                                      QStringLiteral("!!document.getElementById('done')"), 2000)
+                                     .toBool(),
+                                 20000);
         QTRY_VERIFY(!line->isVisible());
         CloseGameWindowAnsweringOk();
     }

@@ -321,7 +321,12 @@ class HotKeys(Robust):
 
 @unittest.skipUnless(PRIVATE_NET, "needs a private network namespace (root) to stop the portal")
 class PortalDown(Robust):
+    refuser = None
+
     def tearDown(self):
+        # The refuser holds the portal's port: it goes first, whatever the case's end.
+        if self.refuser is not None and self.refuser.sock.fileno() != -1:
+            self.refuser.close()
         portal("start")  # for whatever runs next
 
     def test_launcher_and_game_page_recover(self):
@@ -339,8 +344,12 @@ class PortalDown(Robust):
         self.start()
         self.wait_launcher_page()
 
-        # Gone when the game starts: the game window shows the error page, and nothing else.
+        # Gone when the game starts: the game window shows the error page, and nothing else. The refuser
+        # stands in for the portal from the first try on, so the program's tries are all counted, however
+        # late the window comes on a busy machine.
         portal("stop")
+        self.refuser = refuser = Refuser()
+        tries = refuser.times
         click(*self.start_point())
         game = wait_until(self.game_window, what="game window", timeout=30)
         self.assertTrue(stays(lambda: not self.boxes(), 2.0), "a box")
@@ -349,10 +358,11 @@ class PortalDown(Robust):
 
         # Back again: Refresh brings the game, long before the program would try again by itself. The
         # program's tries come further and further apart: once two are 3.5 s apart, the next is 7 s away.
-        refuser = Refuser()
-        self.addCleanup(lambda: refuser.sock.fileno() == -1 or refuser.close())
-        tries = refuser.times
-        wait_until(lambda: len(tries) >= 2 and tries[-1] - tries[-2] >= 3.5, timeout=30, what="tries far apart")
+        try:
+            wait_until(lambda: len(tries) >= 2 and tries[-1] - tries[-2] >= 3.5, timeout=40, what="tries far apart")
+        except AssertionError:
+            print("the program's tries, s after the first:", [round(t - tries[0], 1) for t in tries], file=sys.stderr)
+            raise
         last_try = tries[-1]
         refuser.close()
         portal("start")
