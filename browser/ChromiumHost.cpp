@@ -310,8 +310,6 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
             FRetryDelayMs = TLoadRecovery::FirstDelayMs;
             FRetry->stop();
         }
-        if (FZoomFactor != 1)
-            SetZoomFactor(FZoomFactor);
     } else if (method == QLatin1String("Page.navigatedWithinDocument") && frameId == FTarget) {
         FAddress = QUrl(params.value(QStringLiteral("url")).toString());
     } else if (method == QLatin1String("Network.requestWillBeSent") && frameId == FTarget
@@ -435,10 +433,9 @@ void TChromiumHost::ReloadOrRetry()
         Command(QStringLiteral("Page.reload"));
 }
 
-void TChromiumHost::SetZoomFactor(qreal factor)
-{
-    FZoomFactor = factor;
-}
+// Not on this engine yet: the protocol has no page zoom (Emulation's scale factors change the viewport's
+// size or the pinch zoom, not the CSS pixel), and the browser's own zoom keys go to its window, not to us.
+void TChromiumHost::SetZoomFactor(qreal) { }
 
 void TChromiumHost::SetMuted(bool muted)
 {

@@ -72,7 +72,6 @@ private:
     bool FLoadFailed = false;
     bool FReloadAfterCrash = false;
     int FRetryDelayMs;
-    qreal FZoomFactor = 1;
     QHash<QString, QUrl> FDocuments; // main-frame document requests by id
     QSet<QString> FOpening; // windows the page opened, their address still to come
     QHash<QString, QString> FDownloads; // file names by download id
