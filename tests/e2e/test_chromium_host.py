@@ -49,8 +49,6 @@ def alive(pid):
 class ChromiumHost(DesktopTestCase):
     def setUp(self):
         super().setUp()
-        if not os.access("/usr/bin/chromium", os.X_OK):
-            self.skipTest("no chromium here")
         self.app = self.start_app({"ZORVEK_ENGINE": "chromium"})
         self.addCleanup(lambda: screenshot("chromium-end-" + self._testMethodName))
         self.launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", self.app.pid, (1024, 793)),
