@@ -1,62 +1,13 @@
 #include "LoadRecovery.h"
 
-#include <QBuffer>
-#include <QFile>
+#include "OfflinePage.h"
+
 #include <QNetworkInformation>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 
 const QUrl TLoadRecovery::RetryAddress(QStringLiteral("zorvek-retry:now"));
-
-namespace {
-
-QString OfflinePageHtml(int delaySeconds)
-{
-    static const QString page = [] {
-        QFile file(QStringLiteral(":/pages/offline.html"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }();
-    static const QString emblem = [] {
-        QFile file(QStringLiteral(":/ICON/MAINICON"));
-        return file.open(QIODevice::ReadOnly)
-            ? QStringLiteral("data:image/png;base64,") + QString::fromLatin1(file.readAll().toBase64())
-            : QString();
-    }();
-    QString html = page;
-    html.replace(QStringLiteral("{{EMBLEM}}"), emblem);
-    html.replace(QStringLiteral("{{DELAY}}"), QString::number(delaySeconds));
-    html.replace(QStringLiteral("{{RETRY}}"), TLoadRecovery::RetryAddress.toString());
-    return html;
-}
-
-// The engine's network errors that pass by themselves: the server or the network is not there now. A
-// permanent failure (a TLS handshake refused, a proxy that will not tunnel, an invalid address) keeps the
-// engine's own page, which says what went wrong; retrying would never end.
-bool IsTransient(int errorCode)
-{
-    switch (errorCode) {
-    case -7: // TIMED_OUT
-    case -15: // SOCKET_NOT_CONNECTED: a connection reset while it was still being made
-    case -21: // NETWORK_CHANGED
-    case -100: // CONNECTION_CLOSED
-    case -101: // CONNECTION_RESET
-    case -102: // CONNECTION_REFUSED
-    case -103: // CONNECTION_ABORTED
-    case -104: // CONNECTION_FAILED
-    case -105: // NAME_NOT_RESOLVED
-    case -106: // INTERNET_DISCONNECTED
-    case -109: // ADDRESS_UNREACHABLE
-    case -118: // CONNECTION_TIMED_OUT
-    case -137: // NAME_RESOLUTION_FAILED
-    case -324: // EMPTY_RESPONSE: taken and closed unanswered, as by a server going down
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 TLoadRecovery::TLoadRecovery(QWebEnginePage *page)
     : QObject(page)
@@ -102,7 +53,7 @@ void TLoadRecovery::LoadingChanged(const QWebEngineLoadingInfo &info)
     constexpr int Aborted = -3;
     if (info.errorCode() == Aborted || info.url() == RetryAddress)
         return;
-    if (!IsTransient(info.errorCode())) {
+    if (!IsTransientNetError(info.errorCode())) {
         // The engine's page stands; a retry under way ends here.
         FFailed.clear();
         FDelayMs = FirstDelayMs;
@@ -116,7 +67,8 @@ void TLoadRecovery::LoadingChanged(const QWebEngineLoadingInfo &info)
 void TLoadRecovery::ShowOurPage()
 {
     FShowing = true;
-    FPage->setHtml(OfflinePageHtml((FDelayMs + 999) / 1000), QUrl(QStringLiteral("about:blank")));
+    FPage->setHtml(OfflinePageHtml((FDelayMs + 999) / 1000, RetryAddress.toString()),
+                   QUrl(QStringLiteral("about:blank")));
     FTimer->start(FDelayMs);
     FDelayMs = qMin(FDelayMs * 2, LongestDelayMs);
 }

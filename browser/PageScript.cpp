@@ -6,11 +6,11 @@
 
 namespace {
 
-const char PageScriptSource[] = "var jie = document.createStyleSheet();jie.addRule('html','overflow:hidden;');"
-                                "jie.addRule('body','overflow:hidden;');";
+const char PageScriptText[] = "var jie = document.createStyleSheet();jie.addRule('html','overflow:hidden;');"
+                              "jie.addRule('body','overflow:hidden;');";
 
 // The old engine's document.createStyleSheet() and CSSStyleSheet.addRule(), for every document.
-const char StyleSheetShim[] = R"JS((function () {
+const char StyleSheetShimText[] = R"JS((function () {
     if (typeof CSSStyleSheet !== 'undefined' && !CSSStyleSheet.prototype.addRule) {
         CSSStyleSheet.prototype.addRule = function (selector, style, index) {
             var at = (index === undefined || index < 0) ? this.cssRules.length : index;
@@ -42,11 +42,21 @@ void InstallStyleSheetShim(QWebEnginePage *page)
     shim.setInjectionPoint(QWebEngineScript::DocumentCreation);
     shim.setWorldId(ShimWorld);
     shim.setRunsOnSubFrames(true);
-    shim.setSourceCode(QString::fromLatin1(StyleSheetShim));
+    shim.setSourceCode(QString::fromLatin1(StyleSheetShimText));
     page->scripts().insert(shim);
 }
 
 void RunPageScript(QWebEnginePage *page)
 {
-    page->runJavaScript(QString::fromLatin1(PageScriptSource), ShimWorld);
+    page->runJavaScript(QString::fromLatin1(PageScriptText), ShimWorld);
+}
+
+QString PageScriptSource()
+{
+    return QString::fromLatin1(PageScriptText);
+}
+
+QString StyleSheetShimSource()
+{
+    return QString::fromLatin1(StyleSheetShimText);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWebEnginePage;
 
 // The game page's script hides the scroll bars of html and body; it is written for the old engine's style
@@ -8,3 +10,7 @@ class QWebEnginePage;
 // document.createStyleSheet to detect the old engine).
 void InstallStyleSheetShim(QWebEnginePage *page);
 void RunPageScript(QWebEnginePage *page);
+
+// Their sources, for an engine that runs them in its own world.
+QString PageScriptSource();
+QString StyleSheetShimSource();

@@ -1,5 +1,6 @@
 #include "WebEngineHost.h"
 
+#include "ChromiumHost.h"
 #include "Downloads.h"
 #include "EngineView.h"
 #include "PageScript.h"
@@ -41,6 +42,12 @@ private:
 
 TPageHost *TPageHost::Create(Role role, QWidget *parent)
 {
+    // The game page may run on the system's Chromium; the launcher page stays on ours.
+    if (role == Role::Game) {
+        const QString chromium = TChromiumHost::ChosenProgram();
+        if (!chromium.isEmpty())
+            return new TChromiumHost(chromium, parent);
+    }
     return new TWebEngineHost(role, parent);
 }
 

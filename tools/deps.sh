@@ -20,6 +20,8 @@ packages=(
     xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin dbus-bin weston qt6-wayland
     # A panel's StatusNotifier watcher and host on a test's own session bus: GLib's D-Bus from Python, gdbus
     python3-gi libglib2.0-bin
+    # The game page on the system's browser (ZORVEK_ENGINE=chromium) and its test
+    chromium
 )
 missing=()
 for p in "${packages[@]}"; do

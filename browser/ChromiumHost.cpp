@@ -1,0 +1,475 @@
+#include "ChromiumHost.h"
+
+#include "DevToolsPipe.h"
+#include "ForeignWindow.h"
+#include "LoadRecovery.h"
+#include "OfflinePage.h"
+#include "PageScript.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
+#include <unistd.h>
+
+namespace {
+
+// The script world of ours in every document: the style sheet calls for the page script, and our
+// offline page's button, whose address no engine could go to.
+const QString OurWorld = QStringLiteral("zorvek");
+const QString RetryBinding = QStringLiteral("zorvekRetry");
+const char RetryHook[] = R"JS(document.addEventListener('click', function (e) {
+    var link = e.target.closest && e.target.closest('a[href^="zorvek-retry:"]');
+    if (link && location.protocol === 'data:') { e.preventDefault(); zorvekRetry(''); }
+}, true);)JS";
+
+// Media elements of the page muted by us carry this mark, so that unmuting leaves the page's own alone.
+const char MuteScript[] = R"JS((function (muted) {
+    document.querySelectorAll('audio, video').forEach(function (m) {
+        if (muted && !m.muted) { m.muted = true; m.dataset.zorvekMuted = '1'; }
+        else if (!muted && m.dataset.zorvekMuted) { m.muted = false; delete m.dataset.zorvekMuted; }
+    });
+})(%1))JS";
+
+constexpr int WindowSearchMs = 50;
+// Checks, once placed, that the window stays ours: a window manager may still be letting it go.
+constexpr int SettledChecks = 20;
+
+QUrl FrameAddress(const QJsonObject &frame)
+{
+    return QUrl(frame.value(QStringLiteral("url")).toString() + frame.value(QStringLiteral("urlFragment")).toString());
+}
+
+// A new profile's settings: no offer to translate the portal's Chinese pages over the game.
+void WriteFirstPreferences(const QString &profile)
+{
+    QFile file(QDir(profile).filePath(QStringLiteral("Default/Preferences")));
+    if (file.exists() || !QDir().mkpath(QFileInfo(file).path()) || !file.open(QIODevice::WriteOnly))
+        return;
+    file.write(R"({"translate":{"enabled":false}})");
+}
+
+} // namespace
+
+QString TChromiumHost::ChosenProgram()
+{
+    if (qEnvironmentVariable("ZORVEK_ENGINE") != QLatin1String("chromium"))
+        return {};
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (program.isEmpty())
+        qWarning("ZORVEK_ENGINE=chromium: no chromium found, the game page runs on Qt WebEngine");
+    return program;
+}
+
+TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
+    : TPageHost(parent)
+    , FPipe(new TDevToolsPipe(this))
+    , FWindowWatch(new QTimer(this))
+    , FRetry(new QTimer(this))
+    , FRetryDelayMs(TLoadRecovery::FirstDelayMs)
+{
+    static int hosts = 0;
+    FClass = "ZorvekPage" + QByteArray::number(QCoreApplication::applicationPid()) + '-' + QByteArray::number(++hosts);
+    // A window of our own, for the browser's to sit in.
+    setAttribute(Qt::WA_NativeWindow);
+    setFocusPolicy(Qt::StrongFocus);
+    FDownloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+
+    connect(FWindowWatch, &QTimer::timeout, this, &TChromiumHost::PlaceWindow);
+    // The window manager gives the keyboard to our top-level window; the page is where it goes on to.
+    new TFocusWatch([this] { return window()->internalWinId(); },
+                    [this] {
+                        if (FWindow && window()->focusWidget() == this)
+                            ForeignWindow::Focus(FWindow);
+                    },
+                    this);
+    FRetry->setSingleShot(true);
+    connect(FRetry, &QTimer::timeout, this, &TChromiumHost::RetryNow);
+    connect(FPipe, &TDevToolsPipe::Event, this, &TChromiumHost::BrowserEvent);
+    Launch(program);
+}
+
+TChromiumHost::~TChromiumHost()
+{
+    FPipe->Stop();
+}
+
+qint64 TChromiumHost::ProcessId() const
+{
+    return FPipe->ProcessId();
+}
+
+void TChromiumHost::Launch(const QString &program)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString profile = QDir(data).filePath(QStringLiteral("chromium"));
+    WriteFirstPreferences(profile);
+    QStringList arguments {
+        QStringLiteral("--user-data-dir=") + profile,
+        QStringLiteral("--remote-debugging-pipe"),
+        QStringLiteral("--class=") + QString::fromLatin1(FClass),
+        // Its window goes inside ours, which only X11 allows (XWayland in a Wayland session).
+        QStringLiteral("--ozone-platform=x11"),
+        QStringLiteral("--app=data:text/html,"),
+        QStringLiteral("--no-first-run"),
+        QStringLiteral("--no-default-browser-check"),
+        QStringLiteral("--disable-default-apps"),
+        QStringLiteral("--disable-sync"),
+        QStringLiteral("--noerrdialogs"),
+        QStringLiteral("--hide-crash-restore-bubble"),
+        QStringLiteral("--password-store=basic"),
+        QStringLiteral("--disable-features=Translate,MediaRouter,DownloadBubble,DownloadBubbleV2"),
+        // The game's music starts with the game, as in the launcher's own engine.
+        QStringLiteral("--autoplay-policy=no-user-gesture-required"),
+        // A game keeps its timers and its connection while its window is covered or hidden.
+        QStringLiteral("--disable-background-timer-throttling"),
+        QStringLiteral("--disable-renderer-backgrounding"),
+        QStringLiteral("--disable-backgrounding-occluded-windows"),
+        QStringLiteral("--window-size=%1,%2").arg(qMax(width(), 100)).arg(qMax(height(), 100)),
+    };
+    // Its sandbox refuses to run as root; its bar that says so would cover the page.
+    if (geteuid() == 0)
+        arguments << QStringLiteral("--no-sandbox") << QStringLiteral("--test-type");
+    if (!FPipe->Start(program, arguments)) {
+        qWarning("chromium could not be started: %s", qPrintable(program));
+        return;
+    }
+    FPipe->Send(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}});
+    FPipe->Send(QStringLiteral("Browser.setDownloadBehavior"),
+                {{QStringLiteral("behavior"), QStringLiteral("allow")},
+                 {QStringLiteral("downloadPath"), FDownloadFolder},
+                 {QStringLiteral("eventsEnabled"), true}});
+    FWindowWatch->start(WindowSearchMs);
+}
+
+void TChromiumHost::PlaceWindow()
+{
+    if (!FWindow) {
+        FWindow = ForeignWindow::Find(FClass);
+        if (!FWindow)
+            return;
+        ForeignWindow::Embed(FWindow, winId(), size() * devicePixelRatio());
+        if (hasFocus())
+            ForeignWindow::Focus(FWindow);
+        return;
+    }
+    // The window manager lets it go, and the browser places and shows it, a little after it was moved.
+    if (!ForeignWindow::Hold(FWindow, winId(), size() * devicePixelRatio()))
+        FWindowChecks = 0;
+    else if (++FWindowChecks >= SettledChecks)
+        FWindowWatch->stop();
+}
+
+void TChromiumHost::resizeEvent(QResizeEvent *event)
+{
+    TPageHost::resizeEvent(event);
+    if (FWindow)
+        ForeignWindow::Resize(FWindow, size() * devicePixelRatio());
+}
+
+void TChromiumHost::focusInEvent(QFocusEvent *event)
+{
+    TPageHost::focusInEvent(event);
+    if (FWindow)
+        ForeignWindow::Focus(FWindow);
+}
+
+void TChromiumHost::Command(const QString &method, const QJsonObject &params,
+                            std::function<void(const QJsonObject &)> done)
+{
+    TDevToolsPipe::Reply reply;
+    if (done)
+        reply = [done = std::move(done)](const QJsonObject &result, const QString &) { done(result); };
+    FPipe->Send(method, params, FSession, std::move(reply));
+}
+
+void TChromiumHost::RunInOurWorld(const QString &expression)
+{
+    if (FSession.isEmpty())
+        return;
+    Command(QStringLiteral("Page.createIsolatedWorld"),
+            {{QStringLiteral("frameId"), FTarget}, {QStringLiteral("worldName"), OurWorld}},
+            [this, expression](const QJsonObject &world) {
+                const int context = world.value(QStringLiteral("executionContextId")).toInt();
+                if (context)
+                    Command(QStringLiteral("Runtime.evaluate"),
+                            {{QStringLiteral("expression"), expression}, {QStringLiteral("contextId"), context}});
+            });
+}
+
+void TChromiumHost::BrowserEvent(const QString &method, const QJsonObject &params, const QString &session)
+{
+    if (method.startsWith(QLatin1String("Target.")))
+        TargetEvent(method, params);
+    else if (method.startsWith(QLatin1String("Browser.download")))
+        DownloadEvent(method, params);
+    else if (!session.isEmpty() && session == FSession)
+        PageEvent(method, params);
+}
+
+void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params)
+{
+    const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
+    const QString id = info.isEmpty() ? params.value(QStringLiteral("targetId")).toString()
+                                      : info.value(QStringLiteral("targetId")).toString();
+    const QUrl address(info.value(QStringLiteral("url")).toString());
+    const bool page = info.value(QStringLiteral("type")).toString() == QLatin1String("page");
+    if (method == QLatin1String("Target.targetCreated") && page) {
+        if (FTarget.isEmpty() && !info.contains(QStringLiteral("openerId")))
+            Attach(id);
+        else if (id != FTarget)
+            HandOver(id, address);
+    } else if (method == QLatin1String("Target.targetInfoChanged") && FOpening.contains(id)) {
+        HandOver(id, address);
+    } else if (method == QLatin1String("Target.targetDestroyed") && id == FTarget) {
+        FTarget.clear();
+        FSession.clear();
+        Q_EMIT CloseRequested();
+    } else if (method == QLatin1String("Target.targetCrashed") && id == FTarget) {
+        Q_EMIT PageCrashed();
+        // Once per page that came up, so that a page that brings its process down at every load does not
+        // load for ever.
+        if (FReloadAfterCrash) {
+            FReloadAfterCrash = false;
+            Command(QStringLiteral("Page.reload"));
+        }
+    }
+}
+
+void TChromiumHost::Attach(const QString &targetId)
+{
+    FTarget = targetId;
+    FPipe->Send(
+        QStringLiteral("Target.attachToTarget"),
+        {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, {},
+        [this](const QJsonObject &result, const QString &) {
+            FSession = result.value(QStringLiteral("sessionId")).toString();
+            if (FSession.isEmpty())
+                return;
+            Command(QStringLiteral("Page.enable"));
+            Command(QStringLiteral("Runtime.enable"));
+            Command(QStringLiteral("Network.enable"));
+            Command(QStringLiteral("Fetch.enable"),
+                    {{QStringLiteral("patterns"),
+                      QJsonArray {QJsonObject {{QStringLiteral("resourceType"), QStringLiteral("Document")}}}}});
+            Command(QStringLiteral("Runtime.addBinding"),
+                    {{QStringLiteral("name"), RetryBinding}, {QStringLiteral("executionContextName"), OurWorld}});
+            Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+                    {{QStringLiteral("source"), StyleSheetShimSource() + QString::fromLatin1(RetryHook)},
+                     {QStringLiteral("worldName"), OurWorld}});
+            if (!FPending.isEmpty())
+                Navigate(std::exchange(FPending, QUrl()));
+        });
+}
+
+// The page's new window is closed before it shows anything; its address goes to whoever asked for it.
+// window.open() names its address only once the window has started loading it.
+void TChromiumHost::HandOver(const QString &targetId, const QUrl &address)
+{
+    if (address.isEmpty() || address.scheme() == QLatin1String("about")) {
+        FOpening.insert(targetId);
+        return;
+    }
+    FOpening.remove(targetId);
+    FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), targetId}});
+    Q_EMIT NewWindowRequested(address);
+}
+
+void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
+{
+    const QString frameId = params.value(QStringLiteral("frameId")).toString();
+    if (method == QLatin1String("Page.frameStartedLoading") && frameId == FTarget) {
+        FLoadFailed = false;
+        Q_EMIT LoadStarted();
+        Q_EMIT LoadProgress(0);
+    } else if (method == QLatin1String("Page.domContentEventFired")) {
+        // The protocol tells the load's stages, not its share: the document is in, its pictures still to come.
+        Q_EMIT LoadProgress(50);
+    } else if (method == QLatin1String("Page.frameStoppedLoading") && frameId == FTarget) {
+        Q_EMIT LoadProgress(100);
+        if (!FLoadFailed && !FShowingOurPage)
+            FReloadAfterCrash = true;
+        Q_EMIT LoadFinished(!FLoadFailed);
+    } else if (method == QLatin1String("Page.frameNavigated")) {
+        const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
+        if (frame.value(QStringLiteral("id")).toString() != FTarget)
+            return;
+        const QUrl address = FrameAddress(frame);
+        // Our own pages (the blank one it starts on, the offline one) are data: addresses, which no page may
+        // go to by itself.
+        const bool ours = address.scheme() == QLatin1String("data");
+        FShowingOurPage = ours && !FFailed.isEmpty();
+        FAddress = ours ? QUrl(QStringLiteral("about:blank")) : address;
+        if (!ours && !frame.contains(QStringLiteral("unreachableUrl"))) {
+            // The page is back, exactly as a normal load.
+            FFailed.clear();
+            FRetryDelayMs = TLoadRecovery::FirstDelayMs;
+            FRetry->stop();
+        }
+    } else if (method == QLatin1String("Page.navigatedWithinDocument") && frameId == FTarget) {
+        FAddress = QUrl(params.value(QStringLiteral("url")).toString());
+    } else if (method == QLatin1String("Network.requestWillBeSent") && frameId == FTarget
+               && params.value(QStringLiteral("type")).toString() == QLatin1String("Document")) {
+        const QUrl address(params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString());
+        FDocuments.insert(params.value(QStringLiteral("requestId")).toString(), address);
+        if (address.scheme() != QLatin1String("data"))
+            FRequested = address;
+    } else if (method == QLatin1String("Network.loadingFinished")) {
+        FDocuments.remove(params.value(QStringLiteral("requestId")).toString());
+    } else if (method == QLatin1String("Network.loadingFailed")) {
+        const QString request = params.value(QStringLiteral("requestId")).toString();
+        if (FDocuments.contains(request))
+            NavigationFailed(FDocuments.take(request), params.value(QStringLiteral("errorText")).toString());
+    } else if (method == QLatin1String("Fetch.requestPaused")) {
+        const QUrl address(params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString());
+        const QString request = params.value(QStringLiteral("requestId")).toString();
+        // Our own page is always let through; the filter decides the rest.
+        if (address.scheme() == QLatin1String("data") || NavigationAllowed(address))
+            Command(QStringLiteral("Fetch.continueRequest"), {{QStringLiteral("requestId"), request}});
+        else
+            Command(
+                QStringLiteral("Fetch.failRequest"),
+                {{QStringLiteral("requestId"), request}, {QStringLiteral("errorReason"), QStringLiteral("Aborted")}});
+    } else if (method == QLatin1String("Runtime.bindingCalled")
+               && params.value(QStringLiteral("name")).toString() == RetryBinding) {
+        RetryNow();
+    }
+}
+
+void TChromiumHost::NavigationFailed(const QUrl &address, const QString &error)
+{
+    if (error == QLatin1String("net::ERR_ABORTED") || address.scheme() == QLatin1String("data"))
+        return;
+    FLoadFailed = true;
+    Q_EMIT LoadFailed(address);
+    if (!IsTransientNetError(error)) {
+        // The engine's page stands; a retry under way ends here.
+        FFailed.clear();
+        FRetryDelayMs = TLoadRecovery::FirstDelayMs;
+        FRetry->stop();
+        return;
+    }
+    FFailed = address;
+    ShowOurPage();
+}
+
+void TChromiumHost::ShowOurPage()
+{
+    const QString html = OfflinePageHtml((FRetryDelayMs + 999) / 1000, TLoadRecovery::RetryAddress.toString());
+    Navigate(
+        QUrl(QStringLiteral("data:text/html;charset=utf-8;base64,") + QString::fromLatin1(html.toUtf8().toBase64())));
+    FRetry->start(FRetryDelayMs);
+    FRetryDelayMs = qMin(FRetryDelayMs * 2, TLoadRecovery::LongestDelayMs);
+}
+
+void TChromiumHost::RetryNow()
+{
+    if (FFailed.isEmpty())
+        return;
+    FRetry->stop();
+    Navigate(FFailed);
+}
+
+void TChromiumHost::DownloadEvent(const QString &method, const QJsonObject &params)
+{
+    const QString id = params.value(QStringLiteral("guid")).toString();
+    if (method == QLatin1String("Browser.downloadWillBegin")) {
+        const QString name = params.value(QStringLiteral("suggestedFilename")).toString();
+        FDownloads.insert(id, name);
+        Q_EMIT DownloadProgress(name, -1);
+        return;
+    }
+    if (method != QLatin1String("Browser.downloadProgress") || !FDownloads.contains(id))
+        return;
+    const QString state = params.value(QStringLiteral("state")).toString();
+    const double total = params.value(QStringLiteral("totalBytes")).toDouble();
+    const double received = params.value(QStringLiteral("receivedBytes")).toDouble();
+    if (state == QLatin1String("inProgress")) {
+        Q_EMIT DownloadProgress(FDownloads.value(id), total > 0 ? int(received * 100 / total) : -1);
+        return;
+    }
+    const QString name = FDownloads.take(id);
+    const QString path = params.value(QStringLiteral("filePath")).toString();
+    Q_EMIT DownloadFinished(path.isEmpty() ? QDir(FDownloadFolder).filePath(name) : path,
+                            state == QLatin1String("completed"));
+}
+
+void TChromiumHost::Navigate(const QUrl &address)
+{
+    if (FSession.isEmpty()) {
+        FPending = address;
+        return;
+    }
+    Command(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), address.toString(QUrl::FullyEncoded)}});
+}
+
+void TChromiumHost::Load(const QUrl &address)
+{
+    FRequested = address;
+    FFailed.clear();
+    FRetry->stop();
+    Navigate(address);
+}
+
+QUrl TChromiumHost::Address() const
+{
+    return FAddress;
+}
+
+QUrl TChromiumHost::RequestedAddress() const
+{
+    return FRequested;
+}
+
+void TChromiumHost::ReloadOrRetry()
+{
+    if (!FFailed.isEmpty())
+        RetryNow();
+    else
+        Command(QStringLiteral("Page.reload"));
+}
+
+// Not on this engine yet: the protocol has no page zoom (Emulation's scale factors change the viewport's
+// size or the pinch zoom, not the CSS pixel), and the browser's own zoom keys go to its window, not to us.
+void TChromiumHost::SetZoomFactor(qreal) { }
+
+void TChromiumHost::SetMuted(bool muted)
+{
+    RunInOurWorld(QString::fromLatin1(MuteScript).arg(muted ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void TChromiumHost::ExitFullScreen()
+{
+    RunInOurWorld(QStringLiteral("document.fullscreenElement && document.exitFullscreen()"));
+}
+
+void TChromiumHost::AcceptFullScreen() { }
+
+void TChromiumHost::RunPageScript()
+{
+    RunInOurWorld(PageScriptSource());
+}
+
+void TChromiumHost::ClearHistory()
+{
+    Command(QStringLiteral("Page.resetNavigationHistory"));
+}
+
+void TChromiumHost::ClearAndReload(bool everything)
+{
+    const QString origin = FAddress.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    const QString types = everything ? QStringLiteral("all") : QStringLiteral("service_workers,cache_storage");
+    if (everything) {
+        Command(QStringLiteral("Network.clearBrowserCookies"));
+        Command(QStringLiteral("Network.clearBrowserCache"));
+    }
+    // The browser answers in order: the page loads again once the data is gone.
+    Command(QStringLiteral("Storage.clearDataForOrigin"),
+            {{QStringLiteral("origin"), origin}, {QStringLiteral("storageTypes"), types}}, [this](const QJsonObject &) {
+                Command(QStringLiteral("Page.reload"), {{QStringLiteral("ignoreCache"), true}});
+            });
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "PageHost.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+
+class QTimer;
+class TDevToolsPipe;
+
+// The page host on the system's Chromium: its own process, driven over the DevTools protocol on a pipe,
+// its window placed inside ours. The browser and its profile are ours alone and end with the host.
+class TChromiumHost : public TPageHost
+{
+    Q_OBJECT
+public:
+    // The Chromium the game page is to run on (ZORVEK_ENGINE=chromium), empty for Qt WebEngine.
+    static QString ChosenProgram();
+
+    TChromiumHost(const QString &program, QWidget *parent);
+    ~TChromiumHost() override;
+
+    qint64 ProcessId() const;
+
+    void Load(const QUrl &address) override;
+    QUrl Address() const override;
+    QUrl RequestedAddress() const override;
+    void ReloadOrRetry() override;
+    void SetZoomFactor(qreal factor) override;
+    void SetMuted(bool muted) override;
+    void ExitFullScreen() override;
+    void AcceptFullScreen() override;
+    void RunPageScript() override;
+    void ClearHistory() override;
+    void ClearAndReload(bool everything) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    void Launch(const QString &program);
+    void PlaceWindow();
+    void Command(const QString &method, const QJsonObject &params = {},
+                 std::function<void(const QJsonObject &)> done = {});
+    void RunInOurWorld(const QString &expression);
+    void Navigate(const QUrl &address);
+    void BrowserEvent(const QString &method, const QJsonObject &params, const QString &session);
+    void TargetEvent(const QString &method, const QJsonObject &params);
+    void PageEvent(const QString &method, const QJsonObject &params);
+    void Attach(const QString &targetId);
+    void HandOver(const QString &targetId, const QUrl &address);
+    void NavigationFailed(const QUrl &address, const QString &error);
+    void ShowOurPage();
+    void RetryNow();
+    void DownloadEvent(const QString &method, const QJsonObject &params);
+
+    TDevToolsPipe *FPipe;
+    QTimer *FWindowWatch;
+    QTimer *FRetry;
+    QByteArray FClass; // the window class that tells its window from every other
+    quintptr FWindow = 0;
+    int FWindowChecks = 0;
+    QString FTarget;
+    QString FSession;
+    QUrl FPending; // asked for before the page could take it
+    QUrl FAddress;
+    QUrl FRequested;
+    QUrl FFailed; // the address our page stands for, empty while the page shows what it should
+    bool FShowingOurPage = false;
+    bool FLoadFailed = false;
+    bool FReloadAfterCrash = false;
+    int FRetryDelayMs;
+    QHash<QString, QUrl> FDocuments; // main-frame document requests by id
+    QSet<QString> FOpening; // windows the page opened, their address still to come
+    QHash<QString, QString> FDownloads; // file names by download id
+    QString FDownloadFolder;
+};

@@ -1,0 +1,174 @@
+#include "DevToolsPipe.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+// Above the descriptors the child takes them to, so that the dup2 calls never overwrite each other.
+constexpr int FirstFreeFd = 10;
+
+int MoveHigh(int fd)
+{
+    const int high = fcntl(fd, F_DUPFD_CLOEXEC, FirstFreeFd);
+    ::close(fd);
+    return high;
+}
+
+} // namespace
+
+TDevToolsPipe::TDevToolsPipe(QObject *parent)
+    : QObject(parent)
+    , FProcess(new QProcess(this))
+{
+    FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess->setStandardOutputFile(QProcess::nullDevice());
+    connect(FProcess, &QProcess::finished, this, [this] {
+        CloseFds();
+        Q_EMIT Ended();
+    });
+}
+
+TDevToolsPipe::~TDevToolsPipe()
+{
+    Stop();
+}
+
+bool TDevToolsPipe::Start(const QString &program, const QStringList &arguments)
+{
+    int toBrowser[2];
+    int fromBrowser[2];
+    if (pipe2(toBrowser, O_CLOEXEC) != 0)
+        return false;
+    if (pipe2(fromBrowser, O_CLOEXEC) != 0) {
+        ::close(toBrowser[0]);
+        ::close(toBrowser[1]);
+        return false;
+    }
+    const int childIn = MoveHigh(toBrowser[0]);
+    const int childOut = MoveHigh(fromBrowser[1]);
+    FToBrowser = toBrowser[1];
+    FFromBrowser = fromBrowser[0];
+    FProcess->setChildProcessModifier([childIn, childOut] {
+        // dup2 leaves the copies open across exec; the originals close there.
+        dup2(childIn, 3);
+        dup2(childOut, 4);
+        // The browser goes with us, even when we do not get to end it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
+    FProcess->start(program, arguments);
+    const bool started = FProcess->waitForStarted();
+    ::close(childIn);
+    ::close(childOut);
+    if (!started) {
+        CloseFds();
+        return false;
+    }
+    fcntl(FFromBrowser, F_SETFL, fcntl(FFromBrowser, F_GETFL) | O_NONBLOCK);
+    FNotifier = new QSocketNotifier(FFromBrowser, QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TDevToolsPipe::ReadMessages);
+    return true;
+}
+
+qint64 TDevToolsPipe::ProcessId() const
+{
+    return FProcess->processId();
+}
+
+void TDevToolsPipe::Stop()
+{
+    if (FProcess->state() == QProcess::NotRunning)
+        return;
+    // SIGTERM: the browser closes its windows and profile cleanly, its page processes with it.
+    FProcess->terminate();
+    if (!FProcess->waitForFinished(3000)) {
+        FProcess->kill();
+        FProcess->waitForFinished(1000);
+    }
+    CloseFds();
+}
+
+void TDevToolsPipe::CloseFds()
+{
+    delete FNotifier;
+    FNotifier = nullptr;
+    if (FToBrowser >= 0)
+        ::close(FToBrowser);
+    if (FFromBrowser >= 0)
+        ::close(FFromBrowser);
+    FToBrowser = FFromBrowser = -1;
+}
+
+void TDevToolsPipe::Send(const QString &method, const QJsonObject &params, const QString &session, Reply reply)
+{
+    if (FToBrowser < 0) {
+        if (reply)
+            reply({}, QStringLiteral("browser not running"));
+        return;
+    }
+    const int id = FNextId++;
+    QJsonObject message {{QStringLiteral("id"), id}, {QStringLiteral("method"), method}};
+    if (!params.isEmpty())
+        message.insert(QStringLiteral("params"), params);
+    if (!session.isEmpty())
+        message.insert(QStringLiteral("sessionId"), session);
+    if (reply)
+        FReplies.insert(id, std::move(reply));
+    QByteArray data = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    data.append('\0');
+    const char *at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(FToBrowser, at, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        at += written;
+        left -= written;
+    }
+}
+
+void TDevToolsPipe::ReadMessages()
+{
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(FFromBrowser, chunk, sizeof chunk);
+        if (got > 0) {
+            FBuffer.append(chunk, got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0 && FNotifier)
+            FNotifier->setEnabled(false); // the browser closed its end
+        break;
+    }
+    qsizetype end;
+    while ((end = FBuffer.indexOf('\0')) >= 0) {
+        const QByteArray message = FBuffer.left(end);
+        FBuffer.remove(0, end + 1);
+        Dispatch(message);
+    }
+}
+
+void TDevToolsPipe::Dispatch(const QByteArray &message)
+{
+    const QJsonObject object = QJsonDocument::fromJson(message).object();
+    const QString session = object.value(QStringLiteral("sessionId")).toString();
+    if (object.contains(QStringLiteral("id"))) {
+        const Reply reply = FReplies.take(object.value(QStringLiteral("id")).toInt());
+        if (reply)
+            reply(object.value(QStringLiteral("result")).toObject(),
+                  object.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString());
+        return;
+    }
+    Q_EMIT Event(object.value(QStringLiteral("method")).toString(), object.value(QStringLiteral("params")).toObject(),
+                 session);
+}

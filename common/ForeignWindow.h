@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSize>
+#include <functional>
+#include <memory>
+
+// Another program's top-level window, placed inside one of ours as a child window. Window ids are the
+// platform's; sizes are in device pixels. Where the platform has no such windows, nothing is found.
+namespace ForeignWindow {
+
+// The shown top-level window whose class (WM_CLASS) is `windowClass`, 0 while there is none.
+quintptr Find(const QByteArray &windowClass);
+// Takes `window` from the window manager into `parent`, at its top left, `size` big, shown.
+void Embed(quintptr window, quintptr parent, QSize size);
+// Puts back what the window's program or the window manager undid since: its parent, its place and size,
+// its being shown. False when something had to be put back.
+bool Hold(quintptr window, quintptr parent, QSize size);
+void Resize(quintptr window, QSize size);
+// The keyboard goes to `window`; back to its parent when it goes away.
+void Focus(quintptr window);
+
+} // namespace ForeignWindow
+
+// Calls `focused` each time the keyboard comes to the window `topLevel` names itself, not to one inside it:
+// the window manager gives it to top-level windows only.
+class TFocusWatch : public QObject
+{
+public:
+    TFocusWatch(std::function<quintptr()> topLevel, std::function<void()> focused, QObject *parent);
+    ~TFocusWatch() override;
+
+private:
+    class TFilter;
+    std::unique_ptr<TFilter> FFilter;
+};

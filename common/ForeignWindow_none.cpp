@@ -1,0 +1,32 @@
+#include "ForeignWindow.h"
+
+namespace ForeignWindow {
+
+quintptr Find(const QByteArray &)
+{
+    return 0;
+}
+
+void Embed(quintptr, quintptr, QSize) { }
+
+bool Hold(quintptr, quintptr, QSize)
+{
+    return true;
+}
+
+void Resize(quintptr, QSize) { }
+
+void Focus(quintptr) { }
+
+} // namespace ForeignWindow
+
+class TFocusWatch::TFilter
+{
+};
+
+TFocusWatch::TFocusWatch(std::function<quintptr()>, std::function<void()>, QObject *parent)
+    : QObject(parent)
+{
+}
+
+TFocusWatch::~TFocusWatch() = default;

@@ -1,0 +1,121 @@
+#include "ForeignWindow.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+// Another program's window on the test desktop, from an X connection of its own, as a browser's is.
+class TOtherProgram
+{
+public:
+    explicit TOtherProgram(const QByteArray &windowClass)
+        : FX(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(FX)).data;
+        FWindow = xcb_generate_id(FX);
+        const uint32_t background[] = {screen->white_pixel};
+        xcb_create_window(FX, XCB_COPY_FROM_PARENT, FWindow, screen->root, 100, 100, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, background);
+        const QByteArray value = "page" + QByteArray(1, '\0') + windowClass + QByteArray(1, '\0');
+        xcb_change_property(FX, XCB_PROP_MODE_REPLACE, FWindow, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            uint32_t(value.size()), value.constData());
+        xcb_map_window(FX, FWindow);
+        xcb_flush(FX);
+    }
+    ~TOtherProgram() { xcb_disconnect(FX); }
+
+    quintptr window() const { return FWindow; }
+    void unmap()
+    {
+        xcb_unmap_window(FX, FWindow);
+        xcb_flush(FX);
+    }
+    void move(int x, int y)
+    {
+        const uint32_t values[] = {uint32_t(x), uint32_t(y)};
+        xcb_configure_window(FX, FWindow, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        xcb_flush(FX);
+    }
+    // Parent, place, size and map state as the server has them now.
+    QString state() const
+    {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(FX, xcb_query_tree(FX, FWindow), nullptr);
+        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(FX, xcb_get_geometry(FX, FWindow), nullptr);
+        xcb_get_window_attributes_reply_t *a
+            = xcb_get_window_attributes_reply(FX, xcb_get_window_attributes(FX, FWindow), nullptr);
+        const QString text = QStringLiteral("parent %1 at %2,%3 %4x%5 map %6")
+                                 .arg(tree ? tree->parent : 0)
+                                 .arg(g ? g->x : -1)
+                                 .arg(g ? g->y : -1)
+                                 .arg(g ? g->width : 0)
+                                 .arg(g ? g->height : 0)
+                                 .arg(a ? a->map_state : -1);
+        std::free(tree);
+        std::free(g);
+        std::free(a);
+        return text;
+    }
+
+private:
+    xcb_connection_t *FX;
+    xcb_window_t FWindow;
+};
+
+// Another program's window placed inside ours stays there, shown, at our size, whatever it or the window
+// manager does to it afterwards.
+class TestForeignWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void heldInside_data()
+    {
+        QTest::addColumn<QString>("undo");
+        QTest::newRow("unmapped") << QStringLiteral("unmap");
+        QTest::newRow("moved") << QStringLiteral("move");
+    }
+
+    void heldInside()
+    {
+        QFETCH(QString, undo);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("X11 only");
+        QWidget host;
+        host.setAttribute(Qt::WA_NativeWindow);
+        host.resize(400, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        const QByteArray windowClass = "ZorvekForeignTest" + QByteArray::number(QCoreApplication::applicationPid());
+        TOtherProgram other(windowClass);
+        quintptr found = 0;
+        QTRY_VERIFY((found = ForeignWindow::Find(windowClass)) != 0);
+        QCOMPARE(found, other.window());
+
+        const QSize size(400, 300);
+        const QString held
+            = QStringLiteral("parent %1 at 0,0 400x300 map %2").arg(host.winId()).arg(XCB_MAP_STATE_VIEWABLE);
+        ForeignWindow::Embed(found, host.winId(), size);
+        // The window manager lets it go a little later; holding it puts back whatever that undid.
+        QDeadlineTimer deadline(15000);
+        while (!ForeignWindow::Hold(found, host.winId(), size) || other.state() != held) {
+            QVERIFY2(!deadline.hasExpired(), qPrintable(other.state()));
+            QTest::qWait(50);
+        }
+
+        if (undo == QLatin1String("unmap"))
+            other.unmap();
+        else
+            other.move(7, 9);
+        QTRY_VERIFY(other.state() != held);
+        QVERIFY(!ForeignWindow::Hold(found, host.winId(), size));
+        QTRY_COMPARE(other.state(), held);
+        QVERIFY(ForeignWindow::Hold(found, host.winId(), size));
+    }
+};
+
+QTEST_MAIN(TestForeignWindow)
+#include "tst_foreignwindow.moc"
