@@ -53,7 +53,7 @@ class TestRobustnessPages : public QObject
     static void clickRefresh()
     {
         auto *button = gameWin->findChild<ExImageButton *>(QStringLiteral("ButtonRefrush"));
-        clickOnce(button->mapToGlobal(button->rect().center()));
+        clickAt(button->mapToGlobal(button->rect().center()));
     }
 
     static QStringList opened()
@@ -181,12 +181,11 @@ private Q_SLOTS:
         QVERIFY(gameWin->isVisible());
         const auto requests = [] { return portalRequests().filter(QStringLiteral("/test/never")).size(); };
         const int before = requests();
-        // Each refresh asks the host again, the last ones with seven abandoned loads before them. Waited for
-        // one by one: a refresh that comes before the last one's request went out only replaces it.
-        for (int i = 1; i <= 8; ++i) {
+        for (int i = 0; i < 8; ++i) {
             clickRefresh();
-            QVERIFY2(QTest::qWaitFor([&] { return requests() >= before + i; }, 10000), qPrintable(QString::number(i)));
+            QTest::qWait(150);
         }
+        QTRY_VERIFY_WITH_TIMEOUT(requests() >= before + 8, 10000);
         QVERIFY(loadIn(gameView(), QStringLiteral("/test/echo/after-never")));
 
         // Closed while loading: gone, and the launcher is back.
