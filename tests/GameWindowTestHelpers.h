@@ -24,7 +24,7 @@ inline void CloseGameWindowAnsweringOk()
     });
     answer.start();
     closing->close();
-    QVERIFY(QTest::qWaitFor([&] { return closing.isNull(); }, 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 10000);
 }
 
 // Waits until the launcher has built the next game window ahead and its blank page is up, so that what a

@@ -148,7 +148,7 @@ private Q_SLOTS:
             OpenGameWindow(address);
             QVERIFY(gameWin);
             QSignalSpy loaded(EngineViewOf(gameWin->GamePage())->page(), &QWebEnginePage::loadFinished);
-            QVERIFY(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 20000));
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
             QVERIFY2(loaded.last().at(0).toBool(), qPrintable(QStringLiteral("cycle %1").arg(cycle)));
             QVERIFY(gameWin->HotKeyAtom() != 0);
             if (cycle == 1)
