@@ -353,7 +353,6 @@ private Q_SLOTS:
         QSignalSpy loads(EngineViewOf(gameWin->GamePage())->page(), &QWebEnginePage::loadFinished);
         gameWin->Navigate(base + QStringLiteral("/test/schemes"));
         QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
-        QTest::qWait(300);
         clearOpened();
         const int windows = visibleWindows();
         const QStringList kinds
@@ -367,7 +366,6 @@ private Q_SLOTS:
                     loads.clear();
                     gameWin->Navigate(base + QStringLiteral("/test/schemes"));
                     QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
-                    QTest::qWait(300);
                 }
                 // javascript:alert(1) would wait for an answer.
                 runScript(QStringLiteral("window.alert = function () {}"));
@@ -377,13 +375,16 @@ private Q_SLOTS:
                 const int column = int(kinds.indexOf(kind));
                 const int row = int(names.indexOf(name));
                 const qsizetype hits = PortalRequestCount(SchemesClickBeacon(id));
-                clickAt(pagePoint(221 + 160 * column, 150 + 56 * row));
-                // The page reports the click on this very control.
-                QTRY_COMPARE_WITH_TIMEOUT(PortalRequestCount(SchemesClickBeacon(id)), hits + 1, 10000);
-                QTest::qWait(400);
+                moveMouse(pagePoint(221 + 160 * column, 150 + 56 * row));
+                xdo({QStringLiteral("click"), QStringLiteral("1")});
+                // The page reports the click on this very control; what it does next runs meanwhile.
+                QVERIFY2(QTest::qWaitFor([&] { return PortalRequestCount(SchemesClickBeacon(id)) == hits + 1; }, 10000),
+                         qPrintable(id));
             }
         }
-        QTest::qWait(1500);
+        // Time for a hand-over to the desktop to reach the log: the last click gets what each click had
+        // before, the others more.
+        QTest::qWait(2100);
         QVERIFY2(opened().isEmpty(), qPrintable(opened().join(QLatin1Char(' '))));
         QCOMPARE(visibleWindows(), windows);
     }

@@ -48,10 +48,15 @@ class TestPages : public QObject
         const QList<TgameWin *> found = gameWindows(false);
         return found.size() == 1 ? found.first() : nullptr;
     }
-    bool launcherPageUp() const
+    // Inside a wait, a look at a page that is not up yet gives up after `timeout`, and the wait looks again.
+    bool launcherPageUp(int timeout = 10000) const
     {
         return launcherView()
-            && RunPageScriptAndWait(launcherView(), QStringLiteral("!!window.launcherState")).toBool();
+            && RunPageScriptAndWait(launcherView(), QStringLiteral("!!window.launcherState"), timeout).toBool();
+    }
+    bool waitForLauncherPage(int timeout) const
+    {
+        return QTest::qWaitFor([this] { return launcherPageUp(1000); }, timeout);
     }
     bool loadLauncherPage(const QString &path)
     {
@@ -76,7 +81,7 @@ private Q_SLOTS:
         base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
         WriteRegString(Profile.RegistryKey, Profile.HotKeyValueName, QStringLiteral("Ctrl+Alt+Q"));
         QVERIFY(program.start());
-        QTRY_VERIFY_WITH_TIMEOUT(launcherPageUp(), 30000);
+        QVERIFY(waitForLauncherPage(30000));
     }
 
     void cleanupTestCase() { program.stop(); }
@@ -263,7 +268,7 @@ private Q_SLOTS:
             QSignalSpy gone(launcherView()->page(), &QWebEnginePage::renderProcessTerminated);
             QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
             QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(launcherPageUp(), 20000);
+            QVERIFY(waitForLauncherPage(20000));
             QVERIFY(launcherView()->page()->renderProcessPid() != pid);
         }
 

@@ -37,11 +37,16 @@ class TestRobustnessPages : public QObject
     QString base;
     ProgramWindows program;
 
-    static void clickAt(QPoint global)
+    // A click whose effect the caller waits for.
+    static void clickOnce(QPoint global)
     {
         QVERIFY(DesktopInput::movePointer(global));
         QTest::qWait(100);
         QVERIFY(DesktopInput::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    }
+    static void clickAt(QPoint global)
+    {
+        clickOnce(global);
         QTest::qWait(150);
     }
 
@@ -202,7 +207,6 @@ private Q_SLOTS:
         (void)QTest::qWaitFor([&] { return runScript(gameView(), refused, 1000).toString() == QStringLiteral("50"); },
                               20000);
         QCOMPARE(runScript(gameView(), refused).toString(), QStringLiteral("50"));
-        QTest::qWait(2000);
         QVERIFY2(opened().isEmpty(), qPrintable(QString::number(opened().size()) + QStringLiteral(" opened")));
 
         // The same storm from a click on the page.
@@ -213,10 +217,13 @@ private Q_SLOTS:
                                  "'http://127.0.0.1:%1/?click=' + i); };"
                                  "document.body.appendChild(b);")
                       .arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").toInt() + 3));
-        clickAt(gameView()->mapToGlobal(QPoint(200, 150)));
+        clickOnce(gameView()->mapToGlobal(QPoint(200, 150)));
         QTRY_VERIFY_WITH_TIMEOUT(!opened().isEmpty(), 10000);
+        // Neither a second one of the click nor any of the storm on load, handed over before the click and
+        // so given longer than the one that came.
         QTest::qWait(1500);
         QCOMPARE(opened().size(), 1);
+        QVERIFY2(opened().first().contains(QStringLiteral("/?click=")), qPrintable(opened().first()));
         QCOMPARE(visibleWindows(), windows);
         QCOMPARE(int(QApplication::allWidgets().size()), widgets);
 
@@ -267,24 +274,31 @@ private Q_SLOTS:
             = {QStringLiteral("file"), QStringLiteral("js"), QStringLiteral("data"), QStringLiteral("custom")};
         clearOpened();
         const int windows = visibleWindows();
+        QSignalSpy starts(view->page(), &QWebEnginePage::loadStarted);
+        QSignalSpy ends(view->page(), &QWebEnginePage::loadFinished);
         for (const QString &kind : kinds) {
             for (const QString &name : names) {
                 if (!view->url().path().endsWith(QStringLiteral("/test/schemes")))
                     QVERIFY(loadIn(view, QStringLiteral("/test/schemes")));
-                // The launcher zooms its page to its own fit after every load.
-                view->setZoomFactor(zoom);
+                // A round trip to the page, after which a navigation the last click began has started here.
                 runScript(view, QStringLiteral("window.alert = function () {}"));
+                // A refused navigation ends as a load too, and the launcher zooms its page to its own fit
+                // after every load: zoomed for the click once that is over.
+                QVERIFY(QTest::qWaitFor([&] { return starts.size() == ends.size(); }, 10000));
+                view->setZoomFactor(zoom);
                 const int column = int(kinds.indexOf(kind));
                 const int row = int(names.indexOf(name));
                 const QString id = kind + QLatin1Char('-') + name;
                 const qsizetype hits = PortalRequestCount(SchemesClickBeacon(id));
-                clickAt(view->mapToGlobal(QPointF((221 + 160 * column) * zoom, (150 + 56 * row) * zoom).toPoint()));
-                // The page reports the click on this very control.
-                QTRY_COMPARE_WITH_TIMEOUT(PortalRequestCount(SchemesClickBeacon(id)), hits + 1, 10000);
-                QTest::qWait(300);
+                clickOnce(view->mapToGlobal(QPointF((221 + 160 * column) * zoom, (150 + 56 * row) * zoom).toPoint()));
+                // The page reports the click on this very control; what it does next runs meanwhile.
+                QVERIFY2(QTest::qWaitFor([&] { return PortalRequestCount(SchemesClickBeacon(id)) == hits + 1; }, 10000),
+                         qPrintable(id));
             }
         }
-        QTest::qWait(1500);
+        // Time for a hand-over to the desktop to reach the log: the last click gets what each click had
+        // before, the others more.
+        QTest::qWait(1950);
         QVERIFY2(opened().isEmpty(), qPrintable(opened().join(QLatin1Char(' '))));
         QCOMPARE(visibleWindows(), windows);
         QVERIFY(gameWin || launcherPage);

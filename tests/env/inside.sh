@@ -29,19 +29,28 @@ fi
 if [ "$own_net" = 1 ]; then
     ip link set lo up || exit 1
 fi
-if [ "$desktop" = 1 ]; then
-    "$here/desktop.sh" start "$root/desktop" >/dev/null || exit 1
-    DISPLAY=$(cat "$root/desktop/display")
-    export DISPLAY QT_QPA_PLATFORM=xcb ZORVEK_DESKTOP_STATE="$root/desktop"
-    unset BROWSER
-fi
+# The portal starts beside the desktop: each mostly waits for its own readiness.
+portal=
 if [ -n "$base" ]; then
     if [ "$own_net" = 0 ]; then
         # Held by the test (inherited descriptor) until it ends.
         exec 9>"/tmp/zorvek-portal-$base.lock"
         flock 9
     fi
-    "$here/portal.sh" start "$root/portal" "$base" --still || exit 1
+    "$here/portal.sh" start "$root/portal" "$base" --still &
+    portal=$!
+fi
+if [ "$desktop" = 1 ]; then
+    if ! "$here/desktop.sh" start "$root/desktop" >/dev/null; then
+        [ -n "$portal" ] && wait "$portal"
+        exit 1
+    fi
+    DISPLAY=$(cat "$root/desktop/display")
+    export DISPLAY QT_QPA_PLATFORM=xcb ZORVEK_DESKTOP_STATE="$root/desktop"
+    unset BROWSER
+fi
+if [ -n "$portal" ]; then
+    wait "$portal" || exit 1
     export ZORVEK_PORTAL_LOG="$root/portal/portal.log"
 fi
 exec "$@"

@@ -35,10 +35,14 @@ tmp=${TMPDIR:-/tmp}
 # Desktops and the portal a test started of its own keep their record ("pids", "portal.pid") in a folder
 # under the test's: ended by their recorded pids, whether or not they are still in the test's process group.
 end_own_desktops() {
-    local pids
+    local pids ending=()
+    # Side by side: each waits for its own processes to go.
     for pids in "$1"/*/pids "$1"/portal/portal.pid; do
-        [ -f "$pids" ] && proc_end_all "$pids"
+        [ -f "$pids" ] || continue
+        proc_end_all "$pids" &
+        ending+=($!)
     done
+    [ ${#ending[@]} = 0 ] || wait "${ending[@]}"
     return 0
 }
 # Folders of runs that were killed outright (no cleanup could run): their owner is gone.
