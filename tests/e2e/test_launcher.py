@@ -53,10 +53,22 @@ class Launcher(DesktopTestCase):
         run("xdotool", "mousedown", "1")
         for step in range(1, 11):
             move_pointer(sx - 8 * step, sy - 5 * step)
+
+        # The system move starts with the first motion after the press, so that step may not count; on a busy
+        # machine the window manager may take the pointer only after the last step. The button stays down, as
+        # a player's does, and the pointer nudges a pixel at the end until the window has followed it.
+        def moved():
+            return abs(geometry(self.win)[0] - (x - 80)) <= 8 and abs(geometry(self.win)[1] - (y - 50)) <= 5
+
+        nudge = [0]
+
+        def follows():
+            nudge[0] ^= 1
+            move_pointer(sx - 80 + nudge[0], sy - 50)
+            return moved()
+        wait_until(follows, what="window following the pointer")
         run("xdotool", "mouseup", "1")
-        # The system move starts with the first motion after the press, so that step may not count.
-        wait_until(lambda: abs(geometry(self.win)[0] - (x - 80)) <= 8 and abs(geometry(self.win)[1] - (y - 50)) <= 5,
-                   what="window moved")
+        wait_until(moved, what="window moved")
         screenshot("launcher-moved")
 
     def test_hover_changes_the_picture(self):
