@@ -18,6 +18,7 @@ tree), from the scheduler's nanoseconds.
 """
 import json
 import os
+import statistics
 import subprocess
 import sys
 import time
@@ -104,6 +105,11 @@ class Program:
     def pss_mb(self):
         return sum(pss_kb(p) for p in self.pids()) / 1024
 
+    def heap_mb(self):
+        """The tree's own memory: its anonymous and shared pages' share, without the pages of its libraries
+        that the kernel keeps or drops as other programs need the cache."""
+        return sum(rollup_kb(p, ("Pss_Anon", "Pss_Shmem")) for p in self.pids()) / 1024
+
     def stop(self):
         import signal
         for sig in (signal.SIGTERM, signal.SIGKILL):
@@ -140,6 +146,19 @@ def write_conf():
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "zt.conf"), "w") as f:
         f.write("[General]\nHotKey=Ctrl+Alt+Q\n")
+
+
+def rollup_kb(pid, fields):
+    total = 0
+    try:
+        with open("/proc/%d/smaps_rollup" % pid) as f:
+            for line in f:
+                name, _, value = line.partition(":")
+                if name in fields:
+                    total += int(value.split()[0])
+    except OSError:
+        pass
+    return total
 
 
 def zorvek_env():
@@ -347,10 +366,20 @@ def soak(minutes):
                 time.sleep(10)
                 boss_key(game, False)
             time.sleep(max(0.0, start + minute * 60 - time.monotonic()))
-            series.append(program.pss_mb())
-            print("  minute %2d  PSS %.1f MB" % (minute, series[-1]), flush=True)
+            series.append((program.pss_mb(), program.heap_mb()))
+            print("  minute %2d  PSS %.1f MB, of it anonymous and shared %.1f MB" % (minute, *series[-1]), flush=True)
         if len(series) > 5:
-            growth = (max(series[5:]) - series[4]) / series[4] * 100
+            # The libraries' pages in PSS come and go with the machine's page cache, not with the program, so
+            # growth is judged on the anonymous and shared pages; the whole PSS's peak is shown beside it.
+            # The page's garbage collector saws up and down by several per cent a minute: the median of the
+            # five minutes after the first five against the median of the last five.
+            pss, heap = [s[0] for s in series], [s[1] for s in series]
+            first, last = statistics.median(heap[4:9]), statistics.median(heap[-5:])
+            growth = (last - first) / first * 100
+            print("PSS: minute 5 %.1f MB, highest after it %.1f MB (%+.1f %%), at the end %.1f MB" % (
+                pss[4], max(pss[5:]), (max(pss[5:]) - pss[4]) / pss[4] * 100, pss[-1]))
+            print("Anonymous and shared, median of minutes 5-9 %.1f MB, of the last five %.1f MB, highest %.1f MB" % (
+                first, last, max(heap[4:])))
             print("Growth after the first 5 minutes: %+.1f %%   goal <= 3 %%: %s" % (
                 growth, "met" if growth <= 3 else "MISSED"))
         else:
