@@ -1,5 +1,9 @@
 #include "ChromiumHost.h"
 
+#include "ChromiumDialogs.h"
+#include "ChromiumKeys.h"
+#include "ChromiumWindowRequests.h"
+#include "ChromiumZoom.h"
 #include "DevToolsPipe.h"
 #include "ForeignWindow.h"
 #include "LoadRecovery.h"
@@ -90,6 +94,17 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     FRetry->setSingleShot(true);
     connect(FRetry, &QTimer::timeout, this, &TChromiumHost::RetryNow);
     connect(FPipe, &TDevToolsPipe::Event, this, &TChromiumHost::BrowserEvent);
+    const TChromiumPart::Send send = [this](const QString &method, const QJsonObject &params,
+                                            TChromiumPart::Done done) { Command(method, params, std::move(done)); };
+    FZoom = new TChromiumZoom(send, this);
+    auto *requests = new TChromiumWindowRequests(send, this);
+    connect(requests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
+    connect(requests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
+    const auto reload = [this](bool bypass) {
+        (bypass && FFailed.isEmpty()) ? Command(QStringLiteral("Page.reload"), {{QStringLiteral("ignoreCache"), true}})
+                                      : ReloadOrRetry();
+    };
+    FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, reload, FZoom), FZoom, requests};
     Launch(program);
 }
 
@@ -169,6 +184,7 @@ void TChromiumHost::resizeEvent(QResizeEvent *event)
     TPageHost::resizeEvent(event);
     if (FWindow)
         ForeignWindow::Resize(FWindow, size() * devicePixelRatio());
+    FZoom->Follow();
 }
 
 void TChromiumHost::focusInEvent(QFocusEvent *event)
@@ -243,27 +259,30 @@ void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params
 void TChromiumHost::Attach(const QString &targetId)
 {
     FTarget = targetId;
-    FPipe->Send(
-        QStringLiteral("Target.attachToTarget"),
-        {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, {},
-        [this](const QJsonObject &result, const QString &) {
-            FSession = result.value(QStringLiteral("sessionId")).toString();
-            if (FSession.isEmpty())
-                return;
-            Command(QStringLiteral("Page.enable"));
-            Command(QStringLiteral("Runtime.enable"));
-            Command(QStringLiteral("Network.enable"));
-            Command(QStringLiteral("Fetch.enable"),
-                    {{QStringLiteral("patterns"),
-                      QJsonArray {QJsonObject {{QStringLiteral("resourceType"), QStringLiteral("Document")}}}}});
-            Command(QStringLiteral("Runtime.addBinding"),
-                    {{QStringLiteral("name"), RetryBinding}, {QStringLiteral("executionContextName"), OurWorld}});
-            Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-                    {{QStringLiteral("source"), StyleSheetShimSource() + QString::fromLatin1(RetryHook)},
-                     {QStringLiteral("worldName"), OurWorld}});
-            if (!FPending.isEmpty())
-                Navigate(std::exchange(FPending, QUrl()));
-        });
+    FPipe->Send(QStringLiteral("Target.attachToTarget"),
+                {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, {},
+                [this](const QJsonObject &result, const QString &) {
+                    FSession = result.value(QStringLiteral("sessionId")).toString();
+                    if (FSession.isEmpty())
+                        return;
+                    Command(QStringLiteral("Page.enable"));
+                    Command(QStringLiteral("Runtime.enable"));
+                    Command(QStringLiteral("Network.enable"));
+                    Command(QStringLiteral("Fetch.enable"),
+                            {{QStringLiteral("patterns"),
+                              QJsonArray {QJsonObject {{QStringLiteral("resourceType"), QStringLiteral("Document")}},
+                                          TChromiumDialogs::FetchPattern()}}});
+                    Command(
+                        QStringLiteral("Runtime.addBinding"),
+                        {{QStringLiteral("name"), RetryBinding}, {QStringLiteral("executionContextName"), OurWorld}});
+                    Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+                            {{QStringLiteral("source"), StyleSheetShimSource() + QString::fromLatin1(RetryHook)},
+                             {QStringLiteral("worldName"), OurWorld}});
+                    for (TChromiumPart *part : std::as_const(FParts))
+                        part->Attached();
+                    if (!FPending.isEmpty())
+                        Navigate(std::exchange(FPending, QUrl()));
+                });
 }
 
 // The page's new window is closed before it shows anything; its address goes to whoever asked for it.
@@ -281,6 +300,10 @@ void TChromiumHost::HandOver(const QString &targetId, const QUrl &address)
 
 void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
 {
+    for (TChromiumPart *part : std::as_const(FParts)) {
+        if (part->PageEvent(method, params))
+            return;
+    }
     const QString frameId = params.value(QStringLiteral("frameId")).toString();
     if (method == QLatin1String("Page.frameStartedLoading") && frameId == FTarget) {
         FLoadFailed = false;
@@ -433,9 +456,10 @@ void TChromiumHost::ReloadOrRetry()
         Command(QStringLiteral("Page.reload"));
 }
 
-// Not on this engine yet: the protocol has no page zoom (Emulation's scale factors change the viewport's
-// size or the pinch zoom, not the CSS pixel), and the browser's own zoom keys go to its window, not to us.
-void TChromiumHost::SetZoomFactor(qreal) { }
+void TChromiumHost::SetZoomFactor(qreal factor)
+{
+    FZoom->SetFactor(factor);
+}
 
 void TChromiumHost::SetMuted(bool muted)
 {

@@ -7,6 +7,8 @@
 #include <QSet>
 
 class QTimer;
+class TChromiumPart;
+class TChromiumZoom;
 class TDevToolsPipe;
 
 // The page host on the system's Chromium: its own process, driven over the DevTools protocol on a pipe,
@@ -30,6 +32,8 @@ public:
     void SetZoomFactor(qreal factor) override;
     void SetMuted(bool muted) override;
     void ExitFullScreen() override;
+    // The browser gives its page the screen at once (TChromiumWindowRequests), its window taking the
+    // screen's size: the page's handler reads its full-screen size before the window gets there.
     void AcceptFullScreen() override;
     void RunPageScript() override;
     void ClearHistory() override;
@@ -76,4 +80,6 @@ private:
     QSet<QString> FOpening; // windows the page opened, their address still to come
     QHash<QString, QString> FDownloads; // file names by download id
     QString FDownloadFolder;
+    TChromiumZoom *FZoom;
+    QList<TChromiumPart *> FParts; // hear the page's events first
 };

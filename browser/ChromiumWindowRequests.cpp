@@ -1,0 +1,59 @@
+#include "ChromiumWindowRequests.h"
+
+namespace {
+
+const QString FullScreenBinding = QStringLiteral("zorvekFullScreen");
+const QString CloseBinding = QStringLiteral("zorvekClose");
+
+const char FullScreenScript[] = R"JS(if (window === top) {
+    document.addEventListener('fullscreenchange', function () {
+        zorvekFullScreen(document.fullscreenElement ? 'on' : 'off');
+    }, true);
+})JS";
+
+// In the page's own world, where the page calls it; the binding is taken from the page's reach first.
+const char CloseScript[] = R"JS((function () {
+    var ask = window.zorvekClose;
+    delete window.zorvekClose;
+    if (window !== top || typeof ask !== 'function') return;
+    Object.defineProperty(window, 'close', {value: function close() { ask(''); }, writable: true,
+        configurable: true, enumerable: true});
+})();)JS";
+
+} // namespace
+
+TChromiumWindowRequests::TChromiumWindowRequests(Send send, QObject *parent)
+    : TChromiumPart(std::move(send), parent)
+{
+}
+
+void TChromiumWindowRequests::Attached()
+{
+    AddToWorld(OurWorld(), FullScreenBinding, QString::fromLatin1(FullScreenScript));
+    AddToWorld(QString(), CloseBinding, QString::fromLatin1(CloseScript));
+}
+
+bool TChromiumWindowRequests::PageEvent(const QString &method, const QJsonObject &params)
+{
+    // A new document in the main frame has no element in full screen, and its old one was not told.
+    if (method == QLatin1String("Page.frameNavigated") && FFullScreen
+        && !params.value(QStringLiteral("frame")).toObject().contains(QStringLiteral("parentId"))) {
+        FFullScreen = false;
+        Q_EMIT FullScreenRequested(false);
+        return false;
+    }
+    const QString fullScreen = BindingCall(method, params, FullScreenBinding);
+    if (!fullScreen.isNull()) {
+        const bool on = fullScreen == QLatin1String("on");
+        if (on != FFullScreen) {
+            FFullScreen = on;
+            Q_EMIT FullScreenRequested(on);
+        }
+        return true;
+    }
+    if (!BindingCall(method, params, CloseBinding).isNull()) {
+        Q_EMIT CloseRequested();
+        return true;
+    }
+    return false;
+}
