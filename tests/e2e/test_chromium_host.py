@@ -241,7 +241,11 @@ class ChromiumHostPage(ChromiumWindow):
         screenshot("chromium-6-keys")
         # The window's own keys are the window's: the page never sees them.
         self.assertNotIn("F12", reports("key"))
-        wait_until(lambda: glob.glob(shots, recursive=True), what="F12's screenshot saved")
+        saved = wait_until(lambda: glob.glob(shots, recursive=True), what="F12's screenshot saved")[0]
+        # Of the page as the player sees it.
+        wait_until(lambda: os.path.getsize(saved) > 0 and run("convert", saved, "-depth", "8", "-format",
+                                                              "%[pixel:p{600,300}]", "info:") == "srgb(0,64,160)",
+                   what="the page in the screenshot")
         key("F5")
         wait_until(lambda: len(reports("size")) > loads, what="page loaded again by F5")
         self.assertNotIn("F5", reports("key"))
