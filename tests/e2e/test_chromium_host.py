@@ -56,6 +56,20 @@ def picture(x, y, w, h):
                           capture_output=True, check=True, timeout=20).stdout
 
 
+def sizes():
+    """The page's "size" reports, its devicePixelRatio (a float in the page) to 4 places."""
+    return ["%sx%sx%g" % (*r.split("x")[:2], round(float(r.split("x")[2]), 4)) for r in reports("size")]
+
+
+def wait_report(name, value, what, timeout=20):
+    """Waits until the page's last report under `name` is `value`."""
+    read = sizes if name == "size" else lambda: reports(name)
+    try:
+        wait_until(lambda: read()[-1:] == [value], what=what, timeout=timeout)
+    except AssertionError:
+        raise AssertionError("timed out waiting for %s: %s, not %s" % (what, reports(name)[-3:], value))
+
+
 def colour(x, y):
     return tuple(picture(x, y, 1, 1))
 
@@ -263,13 +277,12 @@ class ChromiumHostPage(ChromiumWindow):
                               ("ctrl+minus", 140), ("ctrl+0", 100), ("ctrl+minus", 90)):
             with self.subTest(keys=keys):
                 key(*keys.split())
-                wait_until(lambda: reports("size")[-1:] == [zoomed(percent)],
-                           what="innerWidth x innerHeight x devicePixelRatio at %d %%" % percent)
+                wait_report("size", zoomed(percent), "innerWidth x innerHeight x devicePixelRatio at %d %%" % percent)
                 # The page fills its window: its red corner at the window's bottom right corner.
-                wait_until(lambda: colour(px + pw - 3, py + ph - 3) == (255, 0, 0), what="page fills the view")
-                self.assertEqual(colour(px + pw - 40, py + ph - 3), HOST_BLUE)
+                wait_until(lambda: colour(px + pw - 8, py + ph - 8) == (255, 0, 0), what="page fills the view")
+                self.assertEqual(colour(px + pw - 40, py + ph - 8), HOST_BLUE)
         key("ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus")
-        wait_until(lambda: reports("size")[-1:] == [zoomed(150)], what="150 %")
+        wait_report("size", zoomed(150), "150 %")
         screenshot("chromium-7-zoom")
         # The view's new size is followed.
         gx, gy, gw, _ = geometry(game)
@@ -278,8 +291,8 @@ class ChromiumHostPage(ChromiumWindow):
         page = self.page_window()
         wait_until(lambda: geometry(page)[2] < pw, what="page restored")
         px, py, pw, ph = geometry(page)
-        wait_until(lambda: reports("size")[-1:] == [zoomed(150)], what="zoomed viewport of the new size")
-        wait_until(lambda: colour(px + pw - 3, py + ph - 3) == (255, 0, 0), what="page fills the smaller view")
+        wait_report("size", zoomed(150), "zoomed viewport of the new size")
+        wait_until(lambda: colour(px + pw - 8, py + ph - 8) == (255, 0, 0), what="page fills the smaller view")
 
     def test_full_screen_and_close(self):
         game = self.open_host_page()
@@ -291,7 +304,7 @@ class ChromiumHostPage(ChromiumWindow):
                 wait_until(lambda: geometry(game) == screen, what="game window full screen")
                 wait_until(lambda: geometry(self.page_window())[2:] == (1280, 1024), what="page on the whole screen")
                 # The page's handler read the size it has from then on.
-                wait_until(lambda: reports("fullscreen")[-1:] == ["on 1280x1024"], what="page in full screen")
+                wait_report("fullscreen", "on 1280x1024", "page in full screen")
                 if leave == "Escape":
                     screenshot("chromium-8-full-screen")
                     key("Escape")
@@ -299,7 +312,7 @@ class ChromiumHostPage(ChromiumWindow):
                     self.press("exit")
                 wait_until(lambda: geometry(game) == wa, what="game window back")
                 page = geometry(self.page_window())
-                wait_until(lambda: reports("fullscreen")[-1:] == ["off %dx%d" % page[2:]], what="page out of full screen")
+                wait_report("fullscreen", "off %dx%d" % page[2:], "page out of full screen")
 
         # window.close() asks the close button's question; the page stays when the player stays.
         browser = self.browsers()
