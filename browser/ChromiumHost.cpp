@@ -97,14 +97,10 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     const TChromiumPart::Send send = [this](const QString &method, const QJsonObject &params,
                                             TChromiumPart::Done done) { Command(method, params, std::move(done)); };
     FZoom = new TChromiumZoom(send, this);
-    auto *requests = new TChromiumWindowRequests(send, this);
-    connect(requests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
-    connect(requests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
-    const auto reload = [this](bool bypass) {
-        (bypass && FFailed.isEmpty()) ? Command(QStringLiteral("Page.reload"), {{QStringLiteral("ignoreCache"), true}})
-                                      : ReloadOrRetry();
-    };
-    FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, reload, FZoom), FZoom, requests};
+    FRequests = new TChromiumWindowRequests(send, this);
+    connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
+    connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
+    FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests};
     Launch(program);
 }
 
@@ -468,10 +464,13 @@ void TChromiumHost::SetMuted(bool muted)
 
 void TChromiumHost::ExitFullScreen()
 {
-    RunInOurWorld(QStringLiteral("document.fullscreenElement && document.exitFullscreen()"));
+    FRequests->Exit();
 }
 
-void TChromiumHost::AcceptFullScreen() { }
+void TChromiumHost::AcceptFullScreen()
+{
+    FRequests->Accept();
+}
 
 void TChromiumHost::RunPageScript()
 {

@@ -8,6 +8,7 @@
 
 class QTimer;
 class TChromiumPart;
+class TChromiumWindowRequests;
 class TChromiumZoom;
 class TDevToolsPipe;
 
@@ -32,8 +33,8 @@ public:
     void SetZoomFactor(qreal factor) override;
     void SetMuted(bool muted) override;
     void ExitFullScreen() override;
-    // The browser gives its page the screen at once (TChromiumWindowRequests), its window taking the
-    // screen's size: the page's handler reads its full-screen size before the window gets there.
+    // The browser gives its page the screen at once, its window taking the screen's size, and tells the
+    // page when it gives the screen back by itself: only the window's own leaving waits for this.
     void AcceptFullScreen() override;
     void RunPageScript() override;
     void ClearHistory() override;
@@ -81,5 +82,6 @@ private:
     QHash<QString, QString> FDownloads; // file names by download id
     QString FDownloadFolder;
     TChromiumZoom *FZoom;
+    TChromiumWindowRequests *FRequests;
     QList<TChromiumPart *> FParts; // hear the page's events first
 };

@@ -1,6 +1,7 @@
 #include "ChromiumKeys.h"
 
 #include "ChromiumZoom.h"
+#include "PageHost.h"
 #include "ZoomStore.h"
 
 #include <QKeySequence>
@@ -61,7 +62,7 @@ const char KeyScript[] = R"JS((function () {
 
 } // namespace
 
-TChromiumKeys::TChromiumKeys(Send send, QWidget *host, Reload reload, TChromiumZoom *zoom)
+TChromiumKeys::TChromiumKeys(Send send, TPageHost *host, TChromiumZoom *zoom)
     : TChromiumPart(std::move(send), host)
     , FHost(host)
     , FZoom(zoom)
@@ -73,13 +74,23 @@ TChromiumKeys::TChromiumKeys(Send send, QWidget *host, Reload reload, TChromiumZ
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, slot);
     };
-    add(QKeySequence(Qt::Key_F5), [reload] { reload(false); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_R), [reload] { reload(false); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_F5), [reload] { reload(true); });
+    add(QKeySequence(Qt::Key_F5), [this] { Reload(false); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { Reload(false); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_F5), [this] { Reload(true); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { FZoom->SetPercent(FZoom->Percent() + ZoomStore::ZoomStep); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { FZoom->SetPercent(FZoom->Percent() + ZoomStore::ZoomStep); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { FZoom->SetPercent(FZoom->Percent() - ZoomStore::ZoomStep); });
     add(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { FZoom->SetPercent(100); });
+}
+
+// Past the cache only for a page of the site's: our page for an unreachable one (about:blank to the
+// windows) tries the site again.
+void TChromiumKeys::Reload(bool bypassCache)
+{
+    if (bypassCache && FHost->Address().scheme() != QLatin1String("about"))
+        Command(QStringLiteral("Page.reload"), {{QStringLiteral("ignoreCache"), true}});
+    else
+        FHost->ReloadOrRetry();
 }
 
 void TChromiumKeys::Attached()

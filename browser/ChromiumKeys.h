@@ -5,6 +5,7 @@
 class QKeySequence;
 class QWidget;
 class TChromiumZoom;
+class TPageHost;
 
 // The game window's keys while Chromium has the keyboard. A listener in our script world, first of all
 // the document's, takes the window's own keys from the page (F5, F11, F12, the zoom keys and the like)
@@ -16,8 +17,7 @@ class TChromiumKeys : public TChromiumPart
 {
     Q_OBJECT
 public:
-    using Reload = std::function<void(bool bypassCache)>;
-    TChromiumKeys(Send send, QWidget *host, Reload reload, TChromiumZoom *zoom);
+    TChromiumKeys(Send send, TPageHost *host, TChromiumZoom *zoom);
 
     void Attached() override;
     bool PageEvent(const QString &method, const QJsonObject &params) override;
@@ -27,7 +27,9 @@ public:
     static bool ActivateShortcut(QWidget *window, const QKeySequence &keys);
 
 private:
-    QWidget *FHost;
+    void Reload(bool bypassCache);
+
+    TPageHost *FHost;
     TChromiumZoom *FZoom;
     int FWheelRest = 0;
 };

@@ -1,5 +1,9 @@
 #include "ChromiumWindowRequests.h"
 
+#include "KeyHold.h"
+
+#include <QWidget>
+
 namespace {
 
 const QString FullScreenBinding = QStringLiteral("zorvekFullScreen");
@@ -22,9 +26,36 @@ const char CloseScript[] = R"JS((function () {
 
 } // namespace
 
-TChromiumWindowRequests::TChromiumWindowRequests(Send send, QObject *parent)
-    : TChromiumPart(std::move(send), parent)
+TChromiumWindowRequests::TChromiumWindowRequests(Send send, QWidget *host)
+    : TChromiumPart(std::move(send), host)
+    , FHost(host)
 {
+}
+
+void TChromiumWindowRequests::Exit()
+{
+    if (!FFullScreen)
+        return;
+    FExiting = true;
+    SetFullScreen(false);
+}
+
+void TChromiumWindowRequests::Accept()
+{
+    if (!std::exchange(FExiting, false))
+        return;
+    Command(
+        QStringLiteral("Runtime.evaluate"),
+        {{QStringLiteral("expression"), QStringLiteral("document.fullscreenElement && document.exitFullscreen()")}});
+}
+
+void TChromiumWindowRequests::SetFullScreen(bool on)
+{
+    if (on == FFullScreen)
+        return;
+    FFullScreen = on;
+    KeyHold::HoldEscape(FHost->window()->winId(), on);
+    Q_EMIT FullScreenRequested(on);
 }
 
 void TChromiumWindowRequests::Attached()
@@ -36,19 +67,14 @@ void TChromiumWindowRequests::Attached()
 bool TChromiumWindowRequests::PageEvent(const QString &method, const QJsonObject &params)
 {
     // A new document in the main frame has no element in full screen, and its old one was not told.
-    if (method == QLatin1String("Page.frameNavigated") && FFullScreen
+    if (method == QLatin1String("Page.frameNavigated")
         && !params.value(QStringLiteral("frame")).toObject().contains(QStringLiteral("parentId"))) {
-        FFullScreen = false;
-        Q_EMIT FullScreenRequested(false);
+        SetFullScreen(false);
         return false;
     }
     const QString fullScreen = BindingCall(method, params, FullScreenBinding);
     if (!fullScreen.isNull()) {
-        const bool on = fullScreen == QLatin1String("on");
-        if (on != FFullScreen) {
-            FFullScreen = on;
-            Q_EMIT FullScreenRequested(on);
-        }
+        SetFullScreen(fullScreen == QLatin1String("on"));
         return true;
     }
     if (!BindingCall(method, params, CloseBinding).isNull()) {

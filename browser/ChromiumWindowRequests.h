@@ -2,15 +2,23 @@
 
 #include "ChromiumPart.h"
 
+class QWidget;
+
 // What the page asks of the game window on Chromium: the whole screen for one of its elements (the
 // browser grants it at once, its window taking the screen's size, so the window follows) and, by its
 // window.close(), to be closed. That close is the window's question, as on our own engine: the browser
-// would close its page at once, so the page's function asks us instead.
+// would close its page at once, so the page's function asks us instead. While the page has the screen
+// the window takes Escape from the browser, which would keep it for a full screen it never leaves.
 class TChromiumWindowRequests : public TChromiumPart
 {
     Q_OBJECT
 public:
-    TChromiumWindowRequests(Send send, QObject *parent);
+    TChromiumWindowRequests(Send send, QWidget *host);
+
+    // The window leaves the full screen first (FullScreenRequested(false)); the page is told on Accept,
+    // its handler then reading the size it goes back to.
+    void Exit();
+    void Accept();
 
     void Attached() override;
     bool PageEvent(const QString &method, const QJsonObject &params) override;
@@ -20,5 +28,9 @@ Q_SIGNALS:
     void CloseRequested();
 
 private:
+    void SetFullScreen(bool on);
+
+    QWidget *FHost;
     bool FFullScreen = false;
+    bool FExiting = false;
 };

@@ -302,7 +302,7 @@ class ChromiumHostPage(ChromiumWindow):
             with self.subTest(leave=leave):
                 self.press("fullscreen")
                 wait_until(lambda: geometry(game) == screen, what="game window full screen")
-                wait_until(lambda: geometry(self.page_window())[2:] == (1280, 1024), what="page on the whole screen")
+                wait_until(lambda: geometry(wait_until(self.page_window, what="page window"))[2:] == (1280, 1024), what="page on the whole screen")
                 # The page's handler read the size it has from then on.
                 wait_report("fullscreen", "on 1280x1024", "page in full screen")
                 if leave == "Escape":
@@ -311,8 +311,16 @@ class ChromiumHostPage(ChromiumWindow):
                 else:
                     self.press("exit")
                 wait_until(lambda: geometry(game) == wa, what="game window back")
-                page = geometry(self.page_window())
-                wait_report("fullscreen", "off %dx%d" % page[2:], "page out of full screen")
+                page = geometry(wait_until(self.page_window, what="page window"))
+                if leave == "Escape":
+                    # The window's own leaving: the page's handler reads the size it goes back to.
+                    wait_report("fullscreen", "off %dx%d" % page[2:], "page out of full screen")
+                else:
+                    # The page's own: the browser tells it before the window can move, so only its next
+                    # resize has the size.
+                    wait_until(lambda: reports("fullscreen")[-1:] and reports("fullscreen")[-1].startswith("off"),
+                               what="page out of full screen")
+                    wait_report("size", "%dx%dx1" % page[2:], "page back to its size")
 
         # window.close() asks the close button's question; the page stays when the player stays.
         browser = self.browsers()
