@@ -240,7 +240,7 @@ class ChromiumHostPage(ChromiumWindow):
         return out.split()
 
     def test_window_keys(self):
-        self.open_host_page()
+        game = self.open_host_page()
         click(*self.at((600, 300)))
         shots = os.path.join(os.environ["HOME"], "**", GAME_TITLE, "*.png")
         loads = len(reports("size"))
@@ -253,8 +253,6 @@ class ChromiumHostPage(ChromiumWindow):
         self.assertTrue(stays(lambda: len(self.browser_windows()) == 1
                               and colour(*self.at((600, 300))) == HOST_BLUE, 2.0), "nothing over the game")
         screenshot("chromium-6-keys")
-        # The window's own keys are the window's: the page never sees them.
-        self.assertNotIn("F12", reports("key"))
         saved = wait_until(lambda: glob.glob(shots, recursive=True), what="F12's screenshot saved")[0]
         # Of the page as the player sees it.
         wait_until(lambda: os.path.getsize(saved) > 0 and run("convert", saved, "-depth", "8", "-format",
@@ -262,7 +260,13 @@ class ChromiumHostPage(ChromiumWindow):
                    what="the page in the screenshot")
         key("F5")
         wait_until(lambda: len(reports("size")) > loads, what="page loaded again by F5")
-        self.assertNotIn("F5", reports("key"))
+        wait_until(lambda: colour(*self.at((600, 300))) == HOST_BLUE, what="page painted again")
+        click(*self.at((600, 300)))
+        key("F11")
+        wait_until(lambda: geometry(game) == (0, 0, 1280, 1024), what="game window full screen by F11")
+        key("F11")
+        wait_until(lambda: geometry(game) == work_area(), what="game window back by F11")
+        self.assertFalse({"F5", "F11", "F12"} & set(reports("key")), "the window's keys are not the page's")
 
     def test_zoom(self):
         game = self.open_host_page()
