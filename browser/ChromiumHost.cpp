@@ -2,6 +2,7 @@
 
 #include "ChromiumDialogs.h"
 #include "ChromiumKeys.h"
+#include "ChromiumSignIn.h"
 #include "ChromiumWindowRequests.h"
 #include "ChromiumZoom.h"
 #include "DevToolsPipe.h"
@@ -17,7 +18,6 @@
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QWindow>
 #include <unistd.h>
 
 namespace {
@@ -100,7 +100,8 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     FRequests = new TChromiumWindowRequests(send, this);
     connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
-    FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests};
+    FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests,
+              new TChromiumSignIn(send, this)};
     Launch(program);
 }
 
@@ -267,7 +268,8 @@ void TChromiumHost::Attach(const QString &targetId)
                     Command(QStringLiteral("Fetch.enable"),
                             {{QStringLiteral("patterns"),
                               QJsonArray {QJsonObject {{QStringLiteral("resourceType"), QStringLiteral("Document")}},
-                                          TChromiumDialogs::FetchPattern()}}});
+                                          TChromiumDialogs::FetchPattern()}},
+                             {QStringLiteral("handleAuthRequests"), true}});
                     Command(
                         QStringLiteral("Runtime.addBinding"),
                         {{QStringLiteral("name"), RetryBinding}, {QStringLiteral("executionContextName"), OurWorld}});

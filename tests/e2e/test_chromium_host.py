@@ -341,5 +341,40 @@ class ChromiumHostPage(ChromiumWindow):
         wait_until(lambda: not alive(browser[0]), what="browser ended with the game window")
 
 
+class ChromiumSignIn(ChromiumWindow):
+    """The game window on the portal's page behind HTTP Basic (the portal sends the game address there)."""
+
+    def setUp(self):
+        portal("start", "--game-page", "/test/auth")
+        self.addCleanup(portal, "start")
+        super().setUp()
+
+    def page_title(self):
+        return run("xdotool", "getwindowname", str(wait_until(self.page_window, what="page window"))).strip()
+
+    def sign_in_dialog(self, game):
+        dialog = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+                            what="our sign-in dialog", timeout=30)[0]
+        wait_until(lambda: active_window() == dialog, what="sign-in dialog active")
+        return dialog
+
+    def test_sign_in(self):
+        game = self.open_game()
+        # Cancelled, the site's own answer shows; F5 asks again.
+        self.sign_in_dialog(game)
+        key("Escape")
+        wait_until(lambda: "需要登录" in self.page_title(), what="the site's 401 page")
+        click(*self.at((600, 300)))
+        key("F5")
+        for password in ("wrong", "secret"):
+            self.sign_in_dialog(game)
+            if password == "secret":
+                screenshot("chromium-9-sign-in")
+            run("xdotool", "type", "--delay", "20", "player")
+            key("Tab")
+            run("xdotool", "type", "--delay", "20", password)
+            key("Return")
+        wait_until(lambda: "已登录" in self.page_title(), what="signed in")
+
 if __name__ == "__main__":
     unittest.main()
