@@ -298,6 +298,16 @@ class ChromiumHostPage(ChromiumWindow):
         wait_report("size", zoomed(150), "zoomed viewport of the new size")
         wait_until(lambda: colour(px + pw - 8, py + ph - 8) == (255, 0, 0), what="page fills the smaller view")
 
+        # Kept for the next game window.
+        run("xdotool", "windowactivate", "--sync", str(game), check=False)
+        key("alt+F4")
+        wait_box("登录器", self.app.pid)
+        key("Return")
+        wait_until(lambda: is_viewable(self.launcher), what="launcher back")
+        loads = len(reports("size"))
+        self.open_game()
+        wait_until(lambda: len(sizes()) > loads and sizes()[-1].endswith("x1.5"), what="150 % in the next window")
+
     def test_full_screen_and_close(self):
         game = self.open_host_page()
         wa = work_area()
