@@ -27,7 +27,7 @@ RESTORE = (41, 12)  # the maximise/restore button, from the right end
 
 # demo/pages/host.html, in page coordinates
 HOST_BUTTONS = {name: (110, 40 + 50 * row)
-                for row, name in enumerate(("alert", "confirm", "prompt", "fullscreen", "exit", "close"))}
+                for row, name in enumerate(("alert", "confirm", "prompt", "fullscreen", "exit", "close", "leave"))}
 HOST_BLUE = (0, 64, 160)
 GAME_TITLE = "TamberlyOrrinath"
 
@@ -234,6 +234,25 @@ class ChromiumHostPage(ChromiumWindow):
                 self.assertEqual(reports(button)[-1], answer)
                 wait_until(lambda: not [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
                            what="dialog gone")
+
+        # A page that asks before it is left: ours asks too (the browser's own dialog cannot be kept away),
+        # and our answer is the page's.
+        self.press("leave")
+        for answer in ("Escape", "Return"):
+            loads = len(reports("size"))
+            key("F5")
+            box = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+                             what="our question before leaving")[0]
+            wait_until(lambda: active_window() == box, what="our question active")
+            if answer == "Escape":
+                screenshot("chromium-5-leave")
+            key(answer)
+            wait_until(lambda: not [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+                       what="question gone")
+            if answer == "Escape":
+                self.assertTrue(stays(lambda: len(reports("size")) == loads, 1.5), "the page stays")
+            else:
+                wait_until(lambda: len(reports("size")) > loads, what="the page loaded again")
 
     def browser_windows(self):
         out = run("xdotool", "search", "--onlyvisible", "--class", "^ZorvekPage%d-" % self.app.pid, check=False)
