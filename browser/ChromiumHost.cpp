@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 #include <unistd.h>
 
 namespace {
@@ -256,31 +257,29 @@ void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params
 void TChromiumHost::Attach(const QString &targetId)
 {
     FTarget = targetId;
-    FPipe->Send(QStringLiteral("Target.attachToTarget"),
-                {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, {},
-                [this](const QJsonObject &result, const QString &) {
-                    FSession = result.value(QStringLiteral("sessionId")).toString();
-                    if (FSession.isEmpty())
-                        return;
-                    Command(QStringLiteral("Page.enable"));
-                    Command(QStringLiteral("Runtime.enable"));
-                    Command(QStringLiteral("Network.enable"));
-                    Command(QStringLiteral("Fetch.enable"),
-                            {{QStringLiteral("patterns"),
-                              QJsonArray {QJsonObject {{QStringLiteral("resourceType"), QStringLiteral("Document")}},
-                                          TChromiumDialogs::FetchPattern()}},
-                             {QStringLiteral("handleAuthRequests"), true}});
-                    Command(
-                        QStringLiteral("Runtime.addBinding"),
-                        {{QStringLiteral("name"), RetryBinding}, {QStringLiteral("executionContextName"), OurWorld}});
-                    Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-                            {{QStringLiteral("source"), StyleSheetShimSource() + QString::fromLatin1(RetryHook)},
-                             {QStringLiteral("worldName"), OurWorld}});
-                    for (TChromiumPart *part : std::as_const(FParts))
-                        part->Attached();
-                    if (!FPending.isEmpty())
-                        Navigate(std::exchange(FPending, QUrl()));
-                });
+    FPipe->Send(
+        QStringLiteral("Target.attachToTarget"),
+        {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, {},
+        [this](const QJsonObject &result, const QString &) {
+            FSession = result.value(QStringLiteral("sessionId")).toString();
+            if (FSession.isEmpty())
+                return;
+            Command(QStringLiteral("Page.enable"));
+            Command(QStringLiteral("Runtime.enable"));
+            Command(QStringLiteral("Network.enable"));
+            Command(QStringLiteral("Fetch.enable"),
+                    {{QStringLiteral("patterns"),
+                      QJsonArray {QJsonObject {{QStringLiteral("resourceType"), QStringLiteral("Document")}}}}});
+            Command(QStringLiteral("Runtime.addBinding"),
+                    {{QStringLiteral("name"), RetryBinding}, {QStringLiteral("executionContextName"), OurWorld}});
+            Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+                    {{QStringLiteral("source"), StyleSheetShimSource() + QString::fromLatin1(RetryHook)},
+                     {QStringLiteral("worldName"), OurWorld}});
+            for (TChromiumPart *part : std::as_const(FParts))
+                part->Attached();
+            if (!FPending.isEmpty())
+                Navigate(std::exchange(FPending, QUrl()));
+        });
 }
 
 // The page's new window is closed before it shows anything; its address goes to whoever asked for it.

@@ -1,8 +1,10 @@
 #include "ChromiumSignIn.h"
 
+#include "ChromiumDialogs.h"
 #include "PageDialogs.h"
 #include "SignInDialog.h"
 
+#include <QJsonArray>
 #include <QUrl>
 #include <QWidget>
 
@@ -10,6 +12,14 @@ TChromiumSignIn::TChromiumSignIn(Send send, QWidget *host)
     : TChromiumPart(std::move(send), host)
     , FHost(host)
 {
+}
+
+void TChromiumSignIn::Attached()
+{
+    const QJsonObject documents {{QStringLiteral("resourceType"), QStringLiteral("Document")}};
+    Command(QStringLiteral("Fetch.enable"),
+            {{QStringLiteral("patterns"), QJsonArray {documents, TChromiumDialogs::FetchPattern()}},
+             {QStringLiteral("handleAuthRequests"), true}});
 }
 
 bool TChromiumSignIn::PageEvent(const QString &method, const QJsonObject &params)

@@ -13,6 +13,10 @@ class TChromiumSignIn : public TChromiumPart
 public:
     TChromiumSignIn(Send send, QWidget *host);
 
+    // The host's Fetch domain again, holding its documents (for its navigation filter) with their
+    // sign-ins, and the page's dialogs (TChromiumDialogs).
+    void Attached() override;
+
     bool PageEvent(const QString &method, const QJsonObject &params) override;
 
 private:
