@@ -98,7 +98,7 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     const TChromiumPart::Send send = [this](const QString &method, const QJsonObject &params,
                                             TChromiumPart::Done done) { Command(method, params, std::move(done)); };
     FZoom = new TChromiumZoom(send, this);
-    FRequests = new TChromiumWindowRequests(send, this);
+    FRequests = new TChromiumWindowRequests(send, this, [this] { return FZoom->Viewport(); });
     connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
     FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests,

@@ -2,10 +2,13 @@
 
 #include "KeyHold.h"
 
+#include <QTimer>
 #include <QWidget>
 
 namespace {
 
+constexpr int SizeCheckMs = 25;
+constexpr int SizeChecks = 40;
 const QString FullScreenBinding = QStringLiteral("zorvekFullScreen");
 const QString CloseBinding = QStringLiteral("zorvekClose");
 
@@ -26,9 +29,10 @@ const char CloseScript[] = R"JS((function () {
 
 } // namespace
 
-TChromiumWindowRequests::TChromiumWindowRequests(Send send, QWidget *host)
+TChromiumWindowRequests::TChromiumWindowRequests(Send send, QWidget *host, std::function<QSize()> viewport)
     : TChromiumPart(std::move(send), host)
     , FHost(host)
+    , FViewport(std::move(viewport))
 {
 }
 

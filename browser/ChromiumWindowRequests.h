@@ -2,6 +2,8 @@
 
 #include "ChromiumPart.h"
 
+#include <QSize>
+
 class QWidget;
 
 // What the page asks of the game window on Chromium: the whole screen for one of its elements (the
@@ -13,7 +15,8 @@ class TChromiumWindowRequests : public TChromiumPart
 {
     Q_OBJECT
 public:
-    TChromiumWindowRequests(Send send, QWidget *host);
+    // `viewport`: the page's size in CSS pixels once the browser has its window's.
+    TChromiumWindowRequests(Send send, QWidget *host, std::function<QSize()> viewport);
 
     // The window leaves the full screen first (FullScreenRequested(false)); the page is told on Accept,
     // its handler then reading the size it goes back to.
@@ -29,8 +32,11 @@ Q_SIGNALS:
 
 private:
     void SetFullScreen(bool on);
+    void ExitWhenSized();
 
     QWidget *FHost;
     bool FFullScreen = false;
+    std::function<QSize()> FViewport;
     bool FExiting = false;
+    int FSizeChecks = 0;
 };

@@ -31,6 +31,11 @@ void TChromiumZoom::Follow()
         Apply();
 }
 
+QSize TChromiumZoom::Viewport() const
+{
+    return FApplied.isEmpty() ? FHost->size() : FApplied;
+}
+
 void TChromiumZoom::Attached()
 {
     FAttached = true;

@@ -22,6 +22,8 @@ public:
     void SetFactor(qreal factor);
     // The view has a new size.
     void Follow();
+    // The page's size in CSS pixels.
+    QSize Viewport() const;
 
     void Attached() override;
     bool PageEvent(const QString &, const QJsonObject &) override { return false; }
