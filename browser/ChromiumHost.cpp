@@ -1,5 +1,10 @@
 #include "ChromiumHost.h"
 
+#include "ChromiumDialogs.h"
+#include "ChromiumKeys.h"
+#include "ChromiumSignIn.h"
+#include "ChromiumWindowRequests.h"
+#include "ChromiumZoom.h"
 #include "DevToolsPipe.h"
 #include "ForeignWindow.h"
 #include "LoadRecovery.h"
@@ -90,6 +95,14 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     FRetry->setSingleShot(true);
     connect(FRetry, &QTimer::timeout, this, &TChromiumHost::RetryNow);
     connect(FPipe, &TDevToolsPipe::Event, this, &TChromiumHost::BrowserEvent);
+    const TChromiumPart::Send send = [this](const QString &method, const QJsonObject &params,
+                                            TChromiumPart::Done done) { Command(method, params, std::move(done)); };
+    FZoom = new TChromiumZoom(send, this);
+    FRequests = new TChromiumWindowRequests(send, this, [this] { return FZoom->Viewport(); });
+    connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
+    connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
+    FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests,
+              new TChromiumSignIn(send, this)};
     Launch(program);
 }
 
@@ -169,6 +182,7 @@ void TChromiumHost::resizeEvent(QResizeEvent *event)
     TPageHost::resizeEvent(event);
     if (FWindow)
         ForeignWindow::Resize(FWindow, size() * devicePixelRatio());
+    FZoom->Follow();
 }
 
 void TChromiumHost::focusInEvent(QFocusEvent *event)
@@ -261,6 +275,8 @@ void TChromiumHost::Attach(const QString &targetId)
             Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
                     {{QStringLiteral("source"), StyleSheetShimSource() + QString::fromLatin1(RetryHook)},
                      {QStringLiteral("worldName"), OurWorld}});
+            for (TChromiumPart *part : std::as_const(FParts))
+                part->Attached();
             if (!FPending.isEmpty())
                 Navigate(std::exchange(FPending, QUrl()));
         });
@@ -281,6 +297,10 @@ void TChromiumHost::HandOver(const QString &targetId, const QUrl &address)
 
 void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
 {
+    for (TChromiumPart *part : std::as_const(FParts)) {
+        if (part->PageEvent(method, params))
+            return;
+    }
     const QString frameId = params.value(QStringLiteral("frameId")).toString();
     if (method == QLatin1String("Page.frameStartedLoading") && frameId == FTarget) {
         FLoadFailed = false;
@@ -433,9 +453,10 @@ void TChromiumHost::ReloadOrRetry()
         Command(QStringLiteral("Page.reload"));
 }
 
-// Not on this engine yet: the protocol has no page zoom (Emulation's scale factors change the viewport's
-// size or the pinch zoom, not the CSS pixel), and the browser's own zoom keys go to its window, not to us.
-void TChromiumHost::SetZoomFactor(qreal) { }
+void TChromiumHost::SetZoomFactor(qreal factor)
+{
+    FZoom->SetFactor(factor);
+}
 
 void TChromiumHost::SetMuted(bool muted)
 {
@@ -444,10 +465,13 @@ void TChromiumHost::SetMuted(bool muted)
 
 void TChromiumHost::ExitFullScreen()
 {
-    RunInOurWorld(QStringLiteral("document.fullscreenElement && document.exitFullscreen()"));
+    FRequests->Exit();
 }
 
-void TChromiumHost::AcceptFullScreen() { }
+void TChromiumHost::AcceptFullScreen()
+{
+    FRequests->Accept();
+}
 
 void TChromiumHost::RunPageScript()
 {

@@ -7,6 +7,9 @@
 #include <QSet>
 
 class QTimer;
+class TChromiumPart;
+class TChromiumWindowRequests;
+class TChromiumZoom;
 class TDevToolsPipe;
 
 // The page host on the system's Chromium: its own process, driven over the DevTools protocol on a pipe,
@@ -30,6 +33,8 @@ public:
     void SetZoomFactor(qreal factor) override;
     void SetMuted(bool muted) override;
     void ExitFullScreen() override;
+    // The browser gives its page the screen at once, its window taking the screen's size, and tells the
+    // page when it gives the screen back by itself: only the window's own leaving waits for this.
     void AcceptFullScreen() override;
     void RunPageScript() override;
     void ClearHistory() override;
@@ -76,4 +81,7 @@ private:
     QSet<QString> FOpening; // windows the page opened, their address still to come
     QHash<QString, QString> FDownloads; // file names by download id
     QString FDownloadFolder;
+    TChromiumZoom *FZoom;
+    TChromiumWindowRequests *FRequests;
+    QList<TChromiumPart *> FParts; // hear the page's events first
 };

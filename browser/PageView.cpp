@@ -1,16 +1,11 @@
 #include "PageView.h"
 
-#include "Exceptions.h"
-#include "LaunchProfile.h"
-#include "Mywinex.h"
 #include "WebPage.h"
+#include "ZoomStore.h"
 
 #include <QChildEvent>
 #include <QShortcut>
 #include <QWheelEvent>
-
-static const LaunchProfile Profile;
-static const QString ZoomValueName = QStringLiteral("Zoom");
 
 TPageView::TPageView(QWidget *parent)
     : QWebEngineView(parent)
@@ -61,25 +56,14 @@ int TPageView::zoomPercent() const
 
 void TPageView::setZoomPercent(int percent)
 {
-    FZoom = qBound(MinZoom, percent, MaxZoom);
+    FZoom = ZoomStore::Store(percent);
     if (FPage)
         FPage->setZoomFactor(FZoom / 100.0);
-    try {
-        WriteRegString(Profile.RegistryKey, ZoomValueName, QString::number(FZoom));
-    } catch (const Exception &) {
-        // The zoom still applies to this window; only remembering it failed.
-    }
 }
 
 int TPageView::StoredZoomPercent()
 {
-    try {
-        bool ok = false;
-        const int percent = ReadRegString(Profile.RegistryKey, ZoomValueName).toInt(&ok);
-        return ok && percent >= MinZoom && percent <= MaxZoom ? percent : 100;
-    } catch (const Exception &) {
-        return 100; // a value of another type is not ours
-    }
+    return ZoomStore::Stored();
 }
 
 // The engine's input widget comes and goes with the page process: Ctrl+wheel is watched on whichever is

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZoomStore.h"
+
 #include <QWebEngineView>
 
 class TWebPage;
@@ -11,9 +13,9 @@ class TPageView : public QWebEngineView
 {
     Q_OBJECT
 public:
-    static constexpr int MinZoom = 25;
-    static constexpr int MaxZoom = 500;
-    static constexpr int ZoomStep = 10;
+    static constexpr int MinZoom = ZoomStore::MinZoom;
+    static constexpr int MaxZoom = ZoomStore::MaxZoom;
+    static constexpr int ZoomStep = ZoomStore::ZoomStep;
 
     explicit TPageView(QWidget *parent = nullptr);
     ~TPageView() override;

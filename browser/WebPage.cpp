@@ -1,13 +1,12 @@
 #include "WebPage.h"
 
 #include "LoadRecovery.h"
+#include "PageDialogs.h"
 #include "SignInDialog.h"
 #include "WebProfile.h"
 
-#include <QApplication>
 #include <QAuthenticator>
 #include <QInputDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -134,53 +133,30 @@ QWidget *TWebPage::OwnerWindow() const
     return view ? view->window() : nullptr;
 }
 
-// The window's caption, never the engine's default title or the page's address.
 QString TWebPage::Caption() const
 {
-    const QWidget *owner = OwnerWindow();
-    return owner && !owner->windowTitle().isEmpty() ? owner->windowTitle() : QApplication::applicationName();
-}
-
-// The page's text is shown as it is, never as markup: a link in it would open through the desktop.
-static QMessageBox *PageMessageBox(QMessageBox::Icon icon, const QString &caption, const QString &msg,
-                                   QMessageBox::StandardButtons buttons, QWidget *owner)
-{
-    auto *box = new QMessageBox(icon, caption, QString(), buttons, owner);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(msg);
-    return box;
+    return PageDialogs::Caption(OwnerWindow());
 }
 
 void TWebPage::javaScriptAlert(const QUrl &, const QString &msg)
 {
-    QPointer<QMessageBox> box
-        = PageMessageBox(QMessageBox::Information, Caption(), msg, QMessageBox::Ok, OwnerWindow());
-    box->setObjectName(QStringLiteral("PageAlert"));
+    QPointer<QMessageBox> box = PageDialogs::Alert(msg, OwnerWindow());
     RunDialog(box);
     delete box;
 }
 
 bool TWebPage::javaScriptConfirm(const QUrl &, const QString &msg)
 {
-    QPointer<QMessageBox> box
-        = PageMessageBox(QMessageBox::Question, Caption(), msg, QMessageBox::Ok | QMessageBox::Cancel, OwnerWindow());
-    box->setObjectName(QStringLiteral("PageConfirm"));
-    // A message box ends with the button's code, not Accepted.
+    QPointer<QMessageBox> box = PageDialogs::Confirm(msg, OwnerWindow());
     RunDialog(box);
-    const bool ok = box && box->clickedButton() == box->button(QMessageBox::Ok);
+    const bool ok = PageDialogs::Confirmed(box);
     delete box;
     return ok;
 }
 
 bool TWebPage::javaScriptPrompt(const QUrl &, const QString &msg, const QString &defaultValue, QString *result)
 {
-    QPointer<QInputDialog> dialog = new QInputDialog(OwnerWindow());
-    dialog->setObjectName(QStringLiteral("PagePrompt"));
-    dialog->setWindowTitle(Caption());
-    dialog->setLabelText(msg);
-    if (auto *label = dialog->findChild<QLabel *>())
-        label->setTextFormat(Qt::PlainText);
-    dialog->setTextValue(defaultValue);
+    QPointer<QInputDialog> dialog = PageDialogs::Prompt(msg, defaultValue, OwnerWindow());
     const bool ok = RunDialog(dialog);
     if (ok)
         *result = dialog->textValue();

@@ -1,4 +1,5 @@
 // The game window's tools for the player: the screenshot, the repair of a stale page, the mute.
+#include "EngineView.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
 #include "PageHost.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QMessageBox>
+#include <QScreen>
 
 static const LaunchProfile Profile;
 
@@ -27,7 +29,11 @@ static void TellPlayer(QWidget *window, const QString &text, bool ok, const QStr
 void TgameWin::TakeScreenshot()
 {
     // What the player sees of the page: the frame cuts off the page host's overhang, the title bar is not in it.
-    const QImage picture = GameWebFrame->grab().toImage();
+    // A browser of its own draws in its own window, which only the screen shows.
+    const QRect frame = GameWebFrame->geometry();
+    const QImage picture = EngineViewOf(GameWeb)
+        ? GameWebFrame->grab().toImage()
+        : screen()->grabWindow(winId(), frame.x(), frame.y(), frame.width(), frame.height()).toImage();
     const QString folder = ScreenshotFolder();
     QString error;
     const QString path = SaveScreenshot(picture, folder, Profile.DisplayName, QDateTime::currentDateTime(), &error);

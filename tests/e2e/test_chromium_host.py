@@ -1,14 +1,18 @@
 """The game window with its page on the system's Chromium (ZORVEK_ENGINE=chromium): the browser's window
 inside the game window, painted, taking keys and clicks, handing new windows over, showing our offline
-page while the portal is gone, and ended with the game window."""
+page while the portal is gone, and ended with the game window; the page's dialogs ours, the window's keys
+the window's, the zoom, full screen and window.close() as on our own engine."""
+import glob
+import math
 import os
 import re
 import subprocess
 import unittest
+import urllib.parse
 
-from zorvek_e2e import (DesktopTestCase, click, geometry, grab, is_viewable, key, launcher_start_point, move_pointer,
-                        run, screenshot, wait_box, wait_launcher_page, wait_until, window_of_size,
-                        work_area)
+from zorvek_e2e import (DesktopTestCase, active_window, click, find_windows, geometry, grab, is_viewable, key,
+                        launcher_start_point, move_pointer, root_pixel, run, screenshot, stays, wait_box,
+                        wait_launcher_page, wait_until, window_of_size, work_area)
 
 SOURCE = os.environ.get("ZORVEK_SOURCE_DIR", "")
 PORTAL_LOG = os.environ.get("ZORVEK_PORTAL_LOG", "")
@@ -21,10 +25,24 @@ REFRESH = (512, 34)  # 刷新 in the title bar, from the window's right end
 RESTORE = (41, 12)  # the maximise/restore button, from the right end
 
 
-def portal(command):
+# demo/pages/host.html, in page coordinates
+HOST_BUTTONS = {name: (110, 40 + 50 * row)
+                for row, name in enumerate(("alert", "confirm", "prompt", "fullscreen", "exit", "close", "leave"))}
+HOST_BLUE = (0, 64, 160)
+GAME_TITLE = "TamberlyOrrinath"
+
+
+def portal(command, *options):
     state = os.path.dirname(PORTAL_LOG)
     args = ["bash", os.path.join(SOURCE, "tests/env/portal.sh"), command, state]
-    subprocess.run(args + ([str(BASE), "--still"] if command == "start" else []), check=True, timeout=30)
+    subprocess.run(args + ([str(BASE), "--still", *options] if command == "start" else []), check=True, timeout=30)
+
+
+def reports(name):
+    """What demo/pages/host.html told the portal under `name`, in order."""
+    prefix = "%d GET /test/echo/report/%s?" % (BASE, name)
+    with open(PORTAL_LOG) as f:
+        return [urllib.parse.unquote(line.rstrip("\n").split("?", 1)[1]) for line in f if line.startswith(prefix)]
 
 
 def page_requests():
@@ -38,6 +56,24 @@ def picture(x, y, w, h):
                           capture_output=True, check=True, timeout=20).stdout
 
 
+def sizes():
+    """The page's "size" reports, its devicePixelRatio (a float in the page) to 4 places."""
+    return ["%sx%sx%g" % (*r.split("x")[:2], round(float(r.split("x")[2]), 4)) for r in reports("size")]
+
+
+def wait_report(name, value, what, timeout=20):
+    """Waits until the page's last report under `name` is `value`."""
+    read = sizes if name == "size" else lambda: reports(name)
+    try:
+        wait_until(lambda: read()[-1:] == [value], what=what, timeout=timeout)
+    except AssertionError:
+        raise AssertionError("timed out waiting for %s: %s, not %s" % (what, reports(name)[-3:], value))
+
+
+def colour(x, y):
+    return tuple(picture(x, y, 1, 1))
+
+
 def alive(pid):
     try:
         with open("/proc/%d/stat" % pid) as f:
@@ -46,7 +82,9 @@ def alive(pid):
         return False
 
 
-class ChromiumHost(DesktopTestCase):
+class ChromiumWindow(DesktopTestCase):
+    """The program on Chromium, its launcher up; the game window opened on request."""
+
     def setUp(self):
         super().setUp()
         self.app = self.start_app({"ZORVEK_ENGINE": "chromium"})
@@ -92,6 +130,8 @@ class ChromiumHost(DesktopTestCase):
         pixels = picture(x + w // 2 - 40, y + h * 43 // 100 - 40, 80, 80)
         return any(pixels[i] > 100 and pixels[i] > 2 * pixels[i + 1] for i in range(0, len(pixels), 3))
 
+
+class ChromiumHost(ChromiumWindow):
     def test_page_inside_game_window(self):
         game = self.open_game()
         wait_until(self.game_painted, what="game page painted inside the game window", timeout=30)
@@ -150,6 +190,220 @@ class ChromiumHost(DesktopTestCase):
         wait_until(lambda: is_viewable(self.launcher), what="launcher back")
         wait_until(lambda: not alive(browser[0]), what="browser ended with the game window")
 
+
+class ChromiumHostPage(ChromiumWindow):
+    """The game window on demo/pages/host.html (the portal sends the game address there)."""
+
+    def setUp(self):
+        portal("start", "--game-page", "/test/host")
+        self.addCleanup(portal, "start")
+        super().setUp()
+
+    def open_host_page(self):
+        game = self.open_game()
+        wait_until(lambda: reports("size"), what="host page loaded", timeout=30)
+        wait_until(lambda: colour(*self.at((600, 300))) == HOST_BLUE, what="host page painted")
+        return game
+
+    def press(self, name):
+        click(*self.at(HOST_BUTTONS[name]))
+
+    def test_page_dialogs(self):
+        game = self.open_host_page()
+        px, py, pw, _ = geometry(self.page_window())
+        # The browser's own dialog would sit at the top of the page, in the middle.
+        strip = (px + pw // 2 - 250, py + 8, 500, 160)
+        blue = bytes(HOST_BLUE) * (strip[2] * strip[3])
+        cases = [("alert", ["Return"], "undefined"), ("confirm", ["Escape"], "false"), ("confirm", ["Return"], "true"),
+                 ("prompt", ["ctrl+a", "z", "v", "Return"], "zv"), ("prompt", ["Escape"], "null")]
+        for number, (button, keys, answer) in enumerate(cases):
+            with self.subTest(button=button, answer=answer):
+                before = len(reports(button))
+                self.press(button)
+                box = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+                                 what="our dialog")[0]
+                wait_until(lambda: active_window() == box, what="our dialog active")
+                bx, by, bw, bh = geometry(box)
+                gx, gy, gw, gh = geometry(game)
+                self.assertTrue(gx <= bx and bx + bw <= gx + gw and gy <= by and by + bh <= gy + gh, "over the game")
+                self.assertTrue(stays(lambda: picture(*strip) == blue, 1.0), "no dialog of the browser's")
+                if number == 0:
+                    screenshot("chromium-5-dialog")
+                key(*keys)
+                wait_until(lambda: len(reports(button)) > before, what="the page's answer")
+                self.assertEqual(reports(button)[-1], answer)
+                wait_until(lambda: not [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+                           what="dialog gone")
+
+        # A page that asks before it is left: ours asks too (the browser's own dialog cannot be kept away),
+        # and our answer is the page's.
+        self.press("leave")
+        for answer in ("Escape", "Return"):
+            loads = len(reports("size"))
+            key("F5")
+            box = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+                             what="our question before leaving")[0]
+            wait_until(lambda: active_window() == box, what="our question active")
+            if answer == "Escape":
+                screenshot("chromium-5-leave")
+            key(answer)
+            wait_until(lambda: not [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+                       what="question gone")
+            if answer == "Escape":
+                self.assertTrue(stays(lambda: len(reports("size")) == loads, 1.5), "the page stays")
+            else:
+                wait_until(lambda: len(reports("size")) > loads, what="the page loaded again")
+
+    def browser_windows(self):
+        out = run("xdotool", "search", "--onlyvisible", "--class", "^ZorvekPage%d-" % self.app.pid, check=False)
+        return out.split()
+
+    def test_window_keys(self):
+        game = self.open_host_page()
+        click(*self.at((600, 300)))
+        shots = os.path.join(os.environ["HOME"], "**", GAME_TITLE, "*.png")
+        loads = len(reports("size"))
+        # The browser's developer tools, windows, tabs, printing, source, saving: none of them.
+        for keys in ("F12", "ctrl+shift+i", "ctrl+shift+j", "ctrl+shift+c", "ctrl+n", "ctrl+t", "ctrl+p", "ctrl+u",
+                     "ctrl+s", "ctrl+h", "ctrl+j", "alt+Left", "shift+Escape"):
+            key(keys)
+        key("a")
+        wait_until(lambda: "a" in reports("key"), what="a key the page has")
+        self.assertTrue(stays(lambda: len(self.browser_windows()) == 1
+                              and colour(*self.at((600, 300))) == HOST_BLUE, 2.0), "nothing over the game")
+        screenshot("chromium-6-keys")
+        saved = wait_until(lambda: glob.glob(shots, recursive=True), what="F12's screenshot saved")[0]
+        # Of the page as the player sees it.
+        wait_until(lambda: os.path.getsize(saved) > 0 and run("convert", saved, "-depth", "8", "-format",
+                                                              "%[pixel:p{600,300}]", "info:") == "srgb(0,64,160)",
+                   what="the page in the screenshot")
+        key("F5")
+        wait_until(lambda: len(reports("size")) > loads, what="page loaded again by F5")
+        wait_until(lambda: colour(*self.at((600, 300))) == HOST_BLUE, what="page painted again")
+        click(*self.at((600, 300)))
+        key("F11")
+        wait_until(lambda: geometry(game) == (0, 0, 1280, 1024), what="game window full screen by F11")
+        key("F11")
+        wait_until(lambda: geometry(game) == work_area(), what="game window back by F11")
+        self.assertFalse({"F5", "F11", "F12"} & set(reports("key")), "the window's keys are not the page's")
+
+    def test_zoom(self):
+        game = self.open_host_page()
+        click(*self.at((600, 300)))
+        px, py, pw, ph = geometry(self.page_window())
+
+        def zoomed(percent):
+            z = percent / 100
+            return "%dx%dx%s" % (math.ceil(pw / z - 1e-9), math.ceil(ph / z - 1e-9), ("%g" % z))
+
+        for keys, percent in (("ctrl+plus", 110), ("ctrl+plus ctrl+plus ctrl+plus ctrl+plus", 150),
+                              ("ctrl+minus", 140), ("ctrl+0", 100), ("ctrl+minus", 90)):
+            with self.subTest(keys=keys):
+                key(*keys.split())
+                wait_report("size", zoomed(percent), "innerWidth x innerHeight x devicePixelRatio at %d %%" % percent)
+                # The page fills its window: its red corner at the window's bottom right corner.
+                wait_until(lambda: colour(px + pw - 8, py + ph - 8) == (255, 0, 0), what="page fills the view")
+                self.assertEqual(colour(px + pw - 40, py + ph - 8), HOST_BLUE)
+        key("ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus")
+        wait_report("size", zoomed(150), "150 %")
+        screenshot("chromium-7-zoom")
+        # The view's new size is followed.
+        gx, gy, gw, _ = geometry(game)
+        click(gx + gw - RESTORE[0], gy + RESTORE[1])
+        wait_until(lambda: geometry(game)[2] < gw, what="game window restored")
+        page = self.page_window()
+        wait_until(lambda: geometry(page)[2] < pw, what="page restored")
+        px, py, pw, ph = geometry(page)
+        wait_report("size", zoomed(150), "zoomed viewport of the new size")
+        wait_until(lambda: colour(px + pw - 8, py + ph - 8) == (255, 0, 0), what="page fills the smaller view")
+
+        # Kept for the next game window.
+        run("xdotool", "windowactivate", "--sync", str(game), check=False)
+        key("alt+F4")
+        wait_box("登录器", self.app.pid)
+        key("Return")
+        wait_until(lambda: is_viewable(self.launcher), what="launcher back")
+        loads = len(reports("size"))
+        self.open_game()
+        wait_until(lambda: len(sizes()) > loads and sizes()[-1].endswith("x1.5"), what="150 % in the next window")
+
+    def test_full_screen_and_close(self):
+        game = self.open_host_page()
+        wa = work_area()
+        screen = (0, 0, 1280, 1024)
+        for leave in ("Escape", "exit"):
+            with self.subTest(leave=leave):
+                self.press("fullscreen")
+                wait_until(lambda: geometry(game) == screen, what="game window full screen")
+                wait_until(lambda: geometry(wait_until(self.page_window, what="page window"))[2:] == (1280, 1024), what="page on the whole screen")
+                # The page's handler read the size it has from then on.
+                wait_report("fullscreen", "on 1280x1024", "page in full screen")
+                if leave == "Escape":
+                    screenshot("chromium-8-full-screen")
+                    key("Escape")
+                else:
+                    self.press("exit")
+                wait_until(lambda: geometry(game) == wa, what="game window back")
+                page = geometry(wait_until(self.page_window, what="page window"))
+                if leave == "Escape":
+                    # The window's own leaving: the page's handler reads the size it goes back to.
+                    wait_report("fullscreen", "off %dx%d" % page[2:], "page out of full screen")
+                else:
+                    # The page's own: the browser tells it before the window can move, so only its next
+                    # resize has the size.
+                    wait_until(lambda: reports("fullscreen")[-1:] and reports("fullscreen")[-1].startswith("off"),
+                               what="page out of full screen")
+                    wait_report("size", "%dx%dx1" % page[2:], "page back to its size")
+
+        # window.close() asks the close button's question; the page stays when the player stays.
+        browser = self.browsers()
+        self.press("close")
+        wait_box("登录器", self.app.pid)
+        key("Escape")
+        wait_until(lambda: active_window() == game, what="game window back in front")
+        self.assertTrue(alive(browser[0]) and is_viewable(game))
+        self.assertEqual(colour(*self.at((600, 300))), HOST_BLUE)
+        self.press("close")
+        wait_box("登录器", self.app.pid)
+        key("Return")
+        wait_until(lambda: is_viewable(self.launcher), what="launcher back")
+        wait_until(lambda: not alive(browser[0]), what="browser ended with the game window")
+
+
+class ChromiumSignIn(ChromiumWindow):
+    """The game window on the portal's page behind HTTP Basic (the portal sends the game address there)."""
+
+    def setUp(self):
+        portal("start", "--game-page", "/test/auth")
+        self.addCleanup(portal, "start")
+        super().setUp()
+
+    def page_title(self):
+        return run("xdotool", "getwindowname", str(wait_until(self.page_window, what="page window"))).strip()
+
+    def sign_in_dialog(self, game):
+        dialog = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+                            what="our sign-in dialog", timeout=30)[0]
+        wait_until(lambda: active_window() == dialog, what="sign-in dialog active")
+        return dialog
+
+    def test_sign_in(self):
+        game = self.open_game()
+        # Cancelled, the site's own answer shows; F5 asks again.
+        self.sign_in_dialog(game)
+        key("Escape")
+        wait_until(lambda: "需要登录" in self.page_title(), what="the site's 401 page")
+        click(*self.at((600, 300)))
+        key("F5")
+        for password in ("wrong", "secret"):
+            self.sign_in_dialog(game)
+            if password == "secret":
+                screenshot("chromium-9-sign-in")
+            run("xdotool", "type", "--delay", "20", "player")
+            key("Tab")
+            run("xdotool", "type", "--delay", "20", password)
+            key("Return")
+        wait_until(lambda: "已登录" in self.page_title(), what="signed in")
 
 if __name__ == "__main__":
     unittest.main()

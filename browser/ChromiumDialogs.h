@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ChromiumPart.h"
+
+#include <QPointer>
+
+class QDialog;
+class QWidget;
+
+// The page's alert, confirm and prompt as our dialogs over the game window (PageDialogs), never the
+// browser's own. Chromium shows its own as well as telling the DevTools client, so the page's functions
+// ask us instead, through a synchronous request that the host answers (the page waits in it as in the
+// browser's dialog). A page whose rules refuse that request, and a beforeunload question, get the
+// browser's dialog as before, answered by ours too.
+class TChromiumDialogs : public TChromiumPart
+{
+    Q_OBJECT
+public:
+    TChromiumDialogs(Send send, QWidget *host);
+
+    // The requests the host's Fetch domain is to hold for us.
+    static QJsonObject FetchPattern();
+
+    void Attached() override;
+    bool PageEvent(const QString &method, const QJsonObject &params) override;
+
+private:
+    using Answer = std::function<void(bool ok, const QString &value)>;
+    void Show(const QString &type, const QString &text, const QString &value, Answer answer);
+    void Asked(const QJsonObject &params);
+
+    QWidget *FHost;
+    QPointer<QDialog> FOpen;
+    bool FBrowserDialog = false; // the open one answers the browser's own
+};

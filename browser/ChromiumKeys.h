@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ChromiumPart.h"
+
+class QKeySequence;
+class QWidget;
+class TChromiumZoom;
+class TPageHost;
+
+// The game window's keys while Chromium has the keyboard. A listener in our script world, first of all
+// the document's, takes the window's own keys from the page (F5, F11, F12, the zoom keys and the like)
+// and hands them to the window's shortcuts, as our own engine's window gets them; the browser's own
+// accelerators (its developer tools, new windows and tabs, printing, its zoom, going back) are kept from
+// the browser but left to the page; Ctrl with the wheel zooms. The host's own keys, reload and zoom, are
+// shortcuts of its window as on our own engine.
+class TChromiumKeys : public TChromiumPart
+{
+    Q_OBJECT
+public:
+    TChromiumKeys(Send send, TPageHost *host, TChromiumZoom *zoom);
+
+    void Attached() override;
+    bool PageEvent(const QString &method, const QJsonObject &params) override;
+
+    // The enabled shortcut of `window` for `keys` is activated, as the key pressed in the window would;
+    // false when it has none.
+    static bool ActivateShortcut(QWidget *window, const QKeySequence &keys);
+
+private:
+    void Reload(bool bypassCache);
+
+    TPageHost *FHost;
+    TChromiumZoom *FZoom;
+    int FWheelRest = 0;
+};

@@ -1,0 +1,50 @@
+#include "ChromiumSignIn.h"
+
+#include "ChromiumDialogs.h"
+#include "PageDialogs.h"
+#include "SignInDialog.h"
+
+#include <QJsonArray>
+#include <QUrl>
+#include <QWidget>
+
+TChromiumSignIn::TChromiumSignIn(Send send, QWidget *host)
+    : TChromiumPart(std::move(send), host)
+    , FHost(host)
+{
+}
+
+void TChromiumSignIn::Attached()
+{
+    const QJsonObject documents {{QStringLiteral("resourceType"), QStringLiteral("Document")}};
+    Command(QStringLiteral("Fetch.enable"),
+            {{QStringLiteral("patterns"), QJsonArray {documents, TChromiumDialogs::FetchPattern()}},
+             {QStringLiteral("handleAuthRequests"), true}});
+}
+
+bool TChromiumSignIn::PageEvent(const QString &method, const QJsonObject &params)
+{
+    if (method != QLatin1String("Fetch.authRequired"))
+        return false;
+    const QString request = params.value(QStringLiteral("requestId")).toString();
+    const QJsonObject challenge = params.value(QStringLiteral("authChallenge")).toObject();
+    QWidget *owner = FHost->window();
+    auto *dialog = new TSignInDialog(challenge.value(QStringLiteral("realm")).toString(),
+                                     QUrl(challenge.value(QStringLiteral("origin")).toString()).host(), owner);
+    dialog->setWindowTitle(PageDialogs::Caption(owner));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Cancelled, the page shows the site's own answer (its 401 page), as on our own engine.
+    connect(dialog, &QDialog::finished, this, [this, dialog, request](int result) {
+        QJsonObject response {{QStringLiteral("response"), QStringLiteral("CancelAuth")}};
+        if (result == QDialog::Accepted)
+            response = {{QStringLiteral("response"), QStringLiteral("ProvideCredentials")},
+                        {QStringLiteral("username"), dialog->user()},
+                        {QStringLiteral("password"), dialog->password()}};
+        Command(QStringLiteral("Fetch.continueWithAuth"),
+                {{QStringLiteral("requestId"), request}, {QStringLiteral("authChallengeResponse"), response}});
+    });
+    // Opened, not run: the host goes on hearing the browser while the document waits.
+    dialog->open();
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ChromiumPart.h"
+
+#include <QSize>
+
+class QWidget;
+
+// What the page asks of the game window on Chromium: the whole screen for one of its elements (the
+// browser grants it at once, its window taking the screen's size, so the window follows) and, by its
+// window.close(), to be closed. That close is the window's question, as on our own engine: the browser
+// would close its page at once, so the page's function asks us instead. While the page has the screen
+// the window takes Escape from the browser, which would keep it for a full screen it never leaves.
+class TChromiumWindowRequests : public TChromiumPart
+{
+    Q_OBJECT
+public:
+    // `viewport`: the page's size in CSS pixels once the browser has its window's.
+    TChromiumWindowRequests(Send send, QWidget *host, std::function<QSize()> viewport);
+
+    // The window leaves the full screen first (FullScreenRequested(false)); the page is told on Accept,
+    // its handler then reading the size it goes back to.
+    void Exit();
+    void Accept();
+
+    void Attached() override;
+    bool PageEvent(const QString &method, const QJsonObject &params) override;
+
+Q_SIGNALS:
+    void FullScreenRequested(bool on);
+    void CloseRequested();
+
+private:
+    void SetFullScreen(bool on);
+    void ExitWhenSized();
+
+    QWidget *FHost;
+    bool FFullScreen = false;
+    std::function<QSize()> FViewport;
+    bool FExiting = false;
+    int FSizeChecks = 0;
+};

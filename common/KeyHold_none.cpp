@@ -1,0 +1,7 @@
+#include "KeyHold.h"
+
+namespace KeyHold {
+
+void HoldEscape(quintptr, bool) { }
+
+} // namespace KeyHold
