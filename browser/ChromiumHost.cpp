@@ -2,9 +2,9 @@
 
 #include "DevToolsPipe.h"
 #include "ForeignWindow.h"
-#include "LoadRecovery.h"
 #include "OfflinePage.h"
 #include "PageScript.h"
+#include "RetrySchedule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,8 +69,7 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     : TPageHost(parent)
     , FPipe(new TDevToolsPipe(this))
     , FWindowWatch(new QTimer(this))
-    , FRetry(new QTimer(this))
-    , FRetryDelayMs(TLoadRecovery::FirstDelayMs)
+    , FRetry(new TRetrySchedule(this))
 {
     static int hosts = 0;
     FClass = "ZorvekPage" + QByteArray::number(QCoreApplication::applicationPid()) + '-' + QByteArray::number(++hosts);
@@ -87,8 +86,7 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
                             ForeignWindow::Focus(FWindow);
                     },
                     this);
-    FRetry->setSingleShot(true);
-    connect(FRetry, &QTimer::timeout, this, &TChromiumHost::RetryNow);
+    connect(FRetry, &TRetrySchedule::Retry, this, &TChromiumHost::Navigate);
     connect(FPipe, &TDevToolsPipe::Event, this, &TChromiumHost::BrowserEvent);
     Launch(program);
 }
@@ -302,13 +300,11 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
         // Our own pages (the blank one it starts on, the offline one) are data: addresses, which no page may
         // go to by itself.
         const bool ours = address.scheme() == QLatin1String("data");
-        FShowingOurPage = ours && !FFailed.isEmpty();
+        FShowingOurPage = ours && FRetry->HasFailed();
         FAddress = ours ? QUrl(QStringLiteral("about:blank")) : address;
         if (!ours && !frame.contains(QStringLiteral("unreachableUrl"))) {
             // The page is back, exactly as a normal load.
-            FFailed.clear();
-            FRetryDelayMs = TLoadRecovery::FirstDelayMs;
-            FRetry->stop();
+            FRetry->Reset();
         }
     } else if (method == QLatin1String("Page.navigatedWithinDocument") && frameId == FTarget) {
         FAddress = QUrl(params.value(QStringLiteral("url")).toString());
@@ -336,7 +332,7 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
                 {{QStringLiteral("requestId"), request}, {QStringLiteral("errorReason"), QStringLiteral("Aborted")}});
     } else if (method == QLatin1String("Runtime.bindingCalled")
                && params.value(QStringLiteral("name")).toString() == RetryBinding) {
-        RetryNow();
+        FRetry->RetryNow();
     }
 }
 
@@ -348,30 +344,12 @@ void TChromiumHost::NavigationFailed(const QUrl &address, const QString &error)
     Q_EMIT LoadFailed(address);
     if (!IsTransientNetError(error)) {
         // The engine's page stands; a retry under way ends here.
-        FFailed.clear();
-        FRetryDelayMs = TLoadRecovery::FirstDelayMs;
-        FRetry->stop();
+        FRetry->Reset();
         return;
     }
-    FFailed = address;
-    ShowOurPage();
-}
-
-void TChromiumHost::ShowOurPage()
-{
-    const QString html = OfflinePageHtml((FRetryDelayMs + 999) / 1000, TLoadRecovery::RetryAddress.toString());
+    const QString html = OfflinePageHtml((FRetry->Failed(address) + 999) / 1000);
     Navigate(
         QUrl(QStringLiteral("data:text/html;charset=utf-8;base64,") + QString::fromLatin1(html.toUtf8().toBase64())));
-    FRetry->start(FRetryDelayMs);
-    FRetryDelayMs = qMin(FRetryDelayMs * 2, TLoadRecovery::LongestDelayMs);
-}
-
-void TChromiumHost::RetryNow()
-{
-    if (FFailed.isEmpty())
-        return;
-    FRetry->stop();
-    Navigate(FFailed);
 }
 
 void TChromiumHost::DownloadEvent(const QString &method, const QJsonObject &params)
@@ -410,8 +388,7 @@ void TChromiumHost::Navigate(const QUrl &address)
 void TChromiumHost::Load(const QUrl &address)
 {
     FRequested = address;
-    FFailed.clear();
-    FRetry->stop();
+    FRetry->Cancel();
     Navigate(address);
 }
 
@@ -427,8 +404,8 @@ QUrl TChromiumHost::RequestedAddress() const
 
 void TChromiumHost::ReloadOrRetry()
 {
-    if (!FFailed.isEmpty())
-        RetryNow();
+    if (FRetry->HasFailed())
+        FRetry->RetryNow();
     else
         Command(QStringLiteral("Page.reload"));
 }
