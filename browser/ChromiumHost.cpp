@@ -1,6 +1,7 @@
 #include "ChromiumHost.h"
 
 #include "DevToolsPipe.h"
+#include "EmbeddedShown.h"
 #include "ForeignWindow.h"
 #include "OfflinePage.h"
 #include "PageScript.h"
@@ -70,6 +71,7 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     , FPipe(new TDevToolsPipe(this))
     , FWindowWatch(new QTimer(this))
     , FRetry(new TRetrySchedule(this))
+    , FShown(new TEmbeddedShown(this))
 {
     static int hosts = 0;
     FClass = "ZorvekPage" + QByteArray::number(QCoreApplication::applicationPid()) + '-' + QByteArray::number(++hosts);
@@ -151,6 +153,7 @@ void TChromiumHost::PlaceWindow()
         if (!FWindow)
             return;
         ForeignWindow::Embed(FWindow, winId(), size() * devicePixelRatio());
+        FShown->SetWindow(FWindow);
         if (hasFocus())
             ForeignWindow::Focus(FWindow);
         return;

@@ -8,6 +8,7 @@
 
 class QTimer;
 class TDevToolsPipe;
+class TEmbeddedShown;
 class TRetrySchedule;
 
 // The page host on the system's Chromium: its own process, driven over the DevTools protocol on a pipe,
@@ -58,6 +59,7 @@ private:
     TDevToolsPipe *FPipe;
     QTimer *FWindowWatch;
     TRetrySchedule *FRetry;
+    TEmbeddedShown *FShown; // the browser told when our window is hidden or minimised
     QByteArray FClass; // the window class that tells its window from every other
     quintptr FWindow = 0;
     int FWindowChecks = 0;

@@ -1,0 +1,36 @@
+#include "EmbeddedShown.h"
+
+#include "ForeignWindow.h"
+
+#include <QEvent>
+#include <QWidget>
+
+TEmbeddedShown::TEmbeddedShown(QWidget *host)
+    : QObject(host)
+    , FHost(host)
+{
+    // Hidden with its window, or minimised with it (Qt hides the children of a minimised window), the host
+    // has its hide event; shown again, its show event.
+    host->installEventFilter(this);
+}
+
+void TEmbeddedShown::SetWindow(quintptr window)
+{
+    FWindow = window;
+    Tell(!FHost->isVisible() || FHost->window()->isMinimized());
+}
+
+bool TEmbeddedShown::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FHost && (event->type() == QEvent::Hide || event->type() == QEvent::Show))
+        Tell(event->type() == QEvent::Hide);
+    return false;
+}
+
+void TEmbeddedShown::Tell(bool hidden)
+{
+    if (!FWindow || hidden == FHidden)
+        return;
+    FHidden = hidden;
+    ForeignWindow::SetHidden(FWindow, hidden);
+}
