@@ -2,6 +2,7 @@
 
 #include "DevToolsPipe.h"
 #include "EmbeddedShown.h"
+#include "EndingBrowsers.h"
 #include "ForeignWindow.h"
 #include "OfflinePage.h"
 #include "PageScript.h"
@@ -90,7 +91,8 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
                     this);
     connect(FRetry, &TRetrySchedule::Retry, this, &TChromiumHost::Navigate);
     connect(FPipe, &TDevToolsPipe::Event, this, &TChromiumHost::BrowserEvent);
-    Launch(program);
+    // Our profile is free once the browser of the last game window has ended.
+    EndingBrowsers::WhenNoneEnding(this, [this, program] { Launch(program); });
 }
 
 TChromiumHost::~TChromiumHost()

@@ -1,14 +1,15 @@
 """The game window with its page on the system's Chromium (ZORVEK_ENGINE=chromium): the browser's window
 inside the game window, painted, taking keys and clicks, handing new windows over, drawing nothing while
 the game window is hidden or minimised, showing our offline page while the portal is gone, and ended with
-the game window."""
+the game window, which goes at once."""
 import os
 import re
+import signal
 import subprocess
 import time
 import unittest
 
-from zorvek_e2e import (DesktopTestCase, click, geometry, grab, is_viewable, key, launcher_start_point, move_pointer,
+from zorvek_e2e import (DesktopTestCase, click, find_windows, geometry, grab, is_viewable, key, launcher_start_point, move_pointer,
                         run, screenshot, small_windows, wait_box, wait_launcher_page, wait_until, window_of_size,
                         work_area)
 
@@ -21,6 +22,7 @@ KEYS = (32, 144, 328, 92)  # the box that logs every keydown
 WOPEN = (283, 271)  # window.open() of the forum
 REFRESH = (512, 34)  # 刷新 in the title bar, from the window's right end
 RESTORE = (41, 12)  # the maximise/restore button, from the right end
+LAUNCHER_CLOSE = (1009, 175)  # the launcher's close button
 HIDE = (459, 12)  # the Hide button, on the title bar's right piece, 550 wide
 
 
@@ -196,12 +198,22 @@ class ChromiumHost(DesktopTestCase):
         wait_until(lambda: page_requests() > 0, what="game page loaded again", timeout=30)
         wait_until(self.game_painted, what="game page painted again", timeout=30)
 
-        # Closed, the game window ends its browser.
+        # Closed, the game window goes at once and ends its browser without waiting for it: with the browser
+        # slow to end (stopped here), the launcher is back and answers (its quit box) while the browser is there.
+        os.kill(browser[0], signal.SIGSTOP)
+        self.addCleanup(lambda: alive(browser[0]) and os.kill(browser[0], signal.SIGCONT))
         run("xdotool", "windowactivate", "--sync", str(game), check=False)
         key("alt+F4")
         wait_box("登录器", self.app.pid)
         key("Return")
-        wait_until(lambda: is_viewable(self.launcher), what="launcher back")
+        wait_until(lambda: is_viewable(self.launcher) and not find_windows("登录器", self.app.pid), what="launcher back")
+        lx, ly, _, _ = geometry(self.launcher)
+        click(lx + LAUNCHER_CLOSE[0], ly + LAUNCHER_CLOSE[1])
+        wait_box("登录器", self.app.pid)
+        self.assertTrue(alive(browser[0]), "the browser still ending")
+        key("Escape")
+        # Let go, it ends on the request it had (or is made to).
+        os.kill(browser[0], signal.SIGCONT)
         wait_until(lambda: not alive(browser[0]), what="browser ended with the game window")
 
 
