@@ -9,9 +9,9 @@ import subprocess
 import time
 import unittest
 
-from zorvek_e2e import (DesktopTestCase, click, find_windows, geometry, grab, is_viewable, key, launcher_start_point, move_pointer,
-                        run, screenshot, small_windows, wait_box, wait_launcher_page, wait_until, window_of_size,
-                        work_area)
+from zorvek_e2e import (DesktopTestCase, click, find_windows, geometry, grab, is_viewable, key, launcher_start_point,
+                        move_pointer, run, screenshot, small_windows, wait_box, wait_launcher_page, wait_until,
+                        window_of_size, work_area)
 
 SOURCE = os.environ.get("ZORVEK_SOURCE_DIR", "")
 PORTAL_LOG = os.environ.get("ZORVEK_PORTAL_LOG", "")
@@ -206,7 +206,8 @@ class ChromiumHost(DesktopTestCase):
         key("alt+F4")
         wait_box("登录器", self.app.pid)
         key("Return")
-        wait_until(lambda: is_viewable(self.launcher) and not find_windows("登录器", self.app.pid), what="launcher back")
+        wait_until(lambda: is_viewable(self.launcher) and not find_windows("登录器", self.app.pid),
+                   what="launcher back")
         lx, ly, _, _ = geometry(self.launcher)
         click(lx + LAUNCHER_CLOSE[0], ly + LAUNCHER_CLOSE[1])
         wait_box("登录器", self.app.pid)
