@@ -256,9 +256,11 @@ void TChromiumHost::Attach(const QString &targetId)
             Command(QStringLiteral("Page.enable"));
             Command(QStringLiteral("Runtime.enable"));
             Command(QStringLiteral("Network.enable"));
-            Command(QStringLiteral("Fetch.enable"),
-                    {{QStringLiteral("patterns"),
-                      QJsonArray {QJsonObject {{QStringLiteral("resourceType"), QStringLiteral("Document")}}}}});
+            // Each document request then waits for our answer, on our busy thread while the window opens.
+            if (HasNavigationFilter())
+                Command(QStringLiteral("Fetch.enable"),
+                        {{QStringLiteral("patterns"),
+                          QJsonArray {QJsonObject {{QStringLiteral("resourceType"), QStringLiteral("Document")}}}}});
             Command(QStringLiteral("Runtime.addBinding"),
                     {{QStringLiteral("name"), RetryBinding}, {QStringLiteral("executionContextName"), OurWorld}});
             Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
