@@ -17,13 +17,18 @@ TEmbeddedShown::TEmbeddedShown(QWidget *host)
 void TEmbeddedShown::SetWindow(quintptr window)
 {
     FWindow = window;
-    Tell(!FHost->isVisible() || FHost->window()->isMinimized());
+    // A window built ahead and not shown yet leaves the browser as it is: told it is hidden, it would first
+    // have to come back as the window opens, and the game page's request would wait for that.
+    if (FWasShown)
+        Tell(!FHost->isVisible() || FHost->window()->isMinimized());
 }
 
 bool TEmbeddedShown::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FHost && (event->type() == QEvent::Hide || event->type() == QEvent::Show))
+    if (watched == FHost && (event->type() == QEvent::Hide || event->type() == QEvent::Show)) {
+        FWasShown = FWasShown || event->type() == QEvent::Show;
         Tell(event->type() == QEvent::Hide);
+    }
     return false;
 }
 

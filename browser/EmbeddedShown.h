@@ -13,7 +13,7 @@ class TEmbeddedShown : public QObject
 public:
     explicit TEmbeddedShown(QWidget *host);
 
-    // The window placed in the host, told at once where it stands.
+    // The window placed in the host, told at once where it stands once the host has been shown.
     void SetWindow(quintptr window);
 
 protected:
@@ -25,4 +25,5 @@ private:
     QWidget *FHost;
     quintptr FWindow = 0;
     bool FHidden = false;
+    bool FWasShown = false;
 };
