@@ -5,12 +5,12 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSocketNotifier>
-#include <utility>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
