@@ -209,6 +209,8 @@ class Run:
 
     def start(self):
         env = dict(os.environ, ZORVEK_TRACE="1")
+        if self.kind.startswith("zorvek"):  # an engine switch or another lever, for Zorvek only
+            env.update(kv.split("=", 1) for kv in os.environ.get("BENCH_ZORVEK_ENV", "").split() if "=" in kv)
         self.log = open(self.log_path, "w")
         self.launched = time.time()
         self.proc = subprocess.Popen(self.command, env=env, stdout=self.log, stderr=subprocess.STDOUT,
@@ -336,10 +338,12 @@ def table(path, composition=None):
                 runs.setdefault(r["kind"], []).append(r)
     head = ["program", "runs"] + [title for _, title in COLUMNS]
     rows = [head]
+    label = " [%s]" % os.environ["BENCH_LABEL"] if os.environ.get("BENCH_LABEL") else ""
     for kind in ("zorvek", "zorvek-cold", "bare", "chromium"):
         got = runs.get(kind, [])
         if got or kind in failures:
-            rows.append([NAMES[kind], str(len(got))] + [cell([r.get(k) for r in got]) for k, _ in COLUMNS])
+            name = NAMES[kind] + (label if kind.startswith("zorvek") else "")
+            rows.append([name, str(len(got))] + [cell([r.get(k) for r in got]) for k, _ in COLUMNS])
     widths = [max(len(r[i]) for r in rows) for i in range(len(head))]
     out = ["| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |" for r in rows]
     out.insert(1, "|" + "|".join("-" * (w + 2) for w in widths) + "|")
@@ -358,6 +362,8 @@ def table(path, composition=None):
          lambda a, b: "%d ms" % a, lambda a, b: a <= b),
         ("game page loaded <= 300 ms after the click", med("zorvek", "game_loaded"), 300,
          lambda a, b: "%d ms" % a, lambda a, b: a <= b),
+        ("game page loaded <= 1.5 x chromium's", med("zorvek", "game_loaded"), med("chromium", "game_loaded"),
+         lambda a, b: "%.2f x" % (a / b), lambda a, b: a <= 1.5 * b),
         ("peak PSS <= chromium's", med("zorvek", "peak_pss_mb"), med("chromium", "peak_pss_mb"),
          lambda a, b: "%d MB" % a, lambda a, b: a <= b),
         ("idle CPU <= 0.3 x chromium's", med("zorvek", "idle_cpu"), med("chromium", "idle_cpu"),

@@ -19,8 +19,8 @@
 # gir1.2-webkit2-4.1 and python3-gi).
 #
 # Needs, for the benchmark only (not in tools/deps.sh): Debian's chromium and npm (installed with apt when
-# missing), linux-perf for `profile`, python3-gi and gir1.2-webkit2-4.1 for BENCH_WEBKIT=1 and the covering
-# window. npm fetches the `phaser` package from the npm registry into ${XDG_CACHE_HOME:-~/.cache}/zorvek-bench;
+# missing), python3-gi and gir1.2-gtk-3.0 for the covering window (installed too), linux-perf for
+# `profile`, gir1.2-webkit2-4.1 for BENCH_WEBKIT=1. npm fetches the `phaser` package from the npm registry into ${XDG_CACHE_HOME:-~/.cache}/zorvek-bench;
 # nothing of it goes into the repository or the product. Everything runs on a private test desktop in a
 # temporary HOME (tests/env/isolated.sh); what it starts it ends, by process id.
 set -euo pipefail
@@ -50,6 +50,11 @@ for pkg in chromium npm; do
     echo "== installing Debian's $pkg (for this benchmark only)"
     DEBIAN_FRONTEND=noninteractive $sudo_ apt-get install -y --no-install-recommends "$pkg" >/dev/null
 done
+# The covering window of the "covered" state is a GTK window.
+if ! /usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null; then
+    echo "== installing Debian's python3-gi and gir1.2-gtk-3.0 (for this benchmark only)"
+    DEBIAN_FRONTEND=noninteractive $sudo_ apt-get install -y --no-install-recommends python3-gi gir1.2-gtk-3.0 >/dev/null
+fi
 
 # -- the Phaser framework, from the npm registry into a cache outside the repository ------------------
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/zorvek-bench

@@ -6,10 +6,12 @@
 #include "ChromiumWindowRequests.h"
 #include "ChromiumZoom.h"
 #include "DevToolsPipe.h"
+#include "EmbeddedShown.h"
+#include "EndingBrowsers.h"
 #include "ForeignWindow.h"
-#include "LoadRecovery.h"
 #include "OfflinePage.h"
 #include "PageScript.h"
+#include "RetrySchedule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,8 +76,8 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     : TPageHost(parent)
     , FPipe(new TDevToolsPipe(this))
     , FWindowWatch(new QTimer(this))
-    , FRetry(new QTimer(this))
-    , FRetryDelayMs(TLoadRecovery::FirstDelayMs)
+    , FRetry(new TRetrySchedule(this))
+    , FShown(new TEmbeddedShown(this))
 {
     static int hosts = 0;
     FClass = "ZorvekPage" + QByteArray::number(QCoreApplication::applicationPid()) + '-' + QByteArray::number(++hosts);
@@ -92,8 +94,7 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
                             ForeignWindow::Focus(FWindow);
                     },
                     this);
-    FRetry->setSingleShot(true);
-    connect(FRetry, &QTimer::timeout, this, &TChromiumHost::RetryNow);
+    connect(FRetry, &TRetrySchedule::Retry, this, &TChromiumHost::Navigate);
     connect(FPipe, &TDevToolsPipe::Event, this, &TChromiumHost::BrowserEvent);
     const TChromiumPart::Send send = [this](const QString &method, const QJsonObject &params,
                                             TChromiumPart::Done done) { Command(method, params, std::move(done)); };
@@ -103,7 +104,8 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
     FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests,
               new TChromiumSignIn(send, this)};
-    Launch(program);
+    // Our profile is free once the browser of the last game window has ended.
+    EndingBrowsers::WhenNoneEnding(this, [this, program] { Launch(program); });
 }
 
 TChromiumHost::~TChromiumHost()
@@ -166,6 +168,7 @@ void TChromiumHost::PlaceWindow()
         if (!FWindow)
             return;
         ForeignWindow::Embed(FWindow, winId(), size() * devicePixelRatio());
+        FShown->SetWindow(FWindow);
         if (hasFocus())
             ForeignWindow::Focus(FWindow);
         return;
@@ -267,9 +270,7 @@ void TChromiumHost::Attach(const QString &targetId)
             Command(QStringLiteral("Page.enable"));
             Command(QStringLiteral("Runtime.enable"));
             Command(QStringLiteral("Network.enable"));
-            Command(QStringLiteral("Fetch.enable"),
-                    {{QStringLiteral("patterns"),
-                      QJsonArray {QJsonObject {{QStringLiteral("resourceType"), QStringLiteral("Document")}}}}});
+            // The Fetch domain, which holds the documents for the navigation filter, is the sign-in part's.
             Command(QStringLiteral("Runtime.addBinding"),
                     {{QStringLiteral("name"), RetryBinding}, {QStringLiteral("executionContextName"), OurWorld}});
             Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
@@ -322,13 +323,11 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
         // Our own pages (the blank one it starts on, the offline one) are data: addresses, which no page may
         // go to by itself.
         const bool ours = address.scheme() == QLatin1String("data");
-        FShowingOurPage = ours && !FFailed.isEmpty();
+        FShowingOurPage = ours && FRetry->HasFailed();
         FAddress = ours ? QUrl(QStringLiteral("about:blank")) : address;
         if (!ours && !frame.contains(QStringLiteral("unreachableUrl"))) {
             // The page is back, exactly as a normal load.
-            FFailed.clear();
-            FRetryDelayMs = TLoadRecovery::FirstDelayMs;
-            FRetry->stop();
+            FRetry->Reset();
         }
     } else if (method == QLatin1String("Page.navigatedWithinDocument") && frameId == FTarget) {
         FAddress = QUrl(params.value(QStringLiteral("url")).toString());
@@ -356,7 +355,7 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
                 {{QStringLiteral("requestId"), request}, {QStringLiteral("errorReason"), QStringLiteral("Aborted")}});
     } else if (method == QLatin1String("Runtime.bindingCalled")
                && params.value(QStringLiteral("name")).toString() == RetryBinding) {
-        RetryNow();
+        FRetry->RetryNow();
     }
 }
 
@@ -368,30 +367,12 @@ void TChromiumHost::NavigationFailed(const QUrl &address, const QString &error)
     Q_EMIT LoadFailed(address);
     if (!IsTransientNetError(error)) {
         // The engine's page stands; a retry under way ends here.
-        FFailed.clear();
-        FRetryDelayMs = TLoadRecovery::FirstDelayMs;
-        FRetry->stop();
+        FRetry->Reset();
         return;
     }
-    FFailed = address;
-    ShowOurPage();
-}
-
-void TChromiumHost::ShowOurPage()
-{
-    const QString html = OfflinePageHtml((FRetryDelayMs + 999) / 1000, TLoadRecovery::RetryAddress.toString());
+    const QString html = OfflinePageHtml((FRetry->Failed(address) + 999) / 1000);
     Navigate(
         QUrl(QStringLiteral("data:text/html;charset=utf-8;base64,") + QString::fromLatin1(html.toUtf8().toBase64())));
-    FRetry->start(FRetryDelayMs);
-    FRetryDelayMs = qMin(FRetryDelayMs * 2, TLoadRecovery::LongestDelayMs);
-}
-
-void TChromiumHost::RetryNow()
-{
-    if (FFailed.isEmpty())
-        return;
-    FRetry->stop();
-    Navigate(FFailed);
 }
 
 void TChromiumHost::DownloadEvent(const QString &method, const QJsonObject &params)
@@ -430,8 +411,7 @@ void TChromiumHost::Navigate(const QUrl &address)
 void TChromiumHost::Load(const QUrl &address)
 {
     FRequested = address;
-    FFailed.clear();
-    FRetry->stop();
+    FRetry->Cancel();
     Navigate(address);
 }
 
@@ -447,8 +427,8 @@ QUrl TChromiumHost::RequestedAddress() const
 
 void TChromiumHost::ReloadOrRetry()
 {
-    if (!FFailed.isEmpty())
-        RetryNow();
+    if (FRetry->HasFailed())
+        FRetry->RetryNow();
     else
         Command(QStringLiteral("Page.reload"));
 }

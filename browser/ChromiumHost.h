@@ -11,6 +11,8 @@ class TChromiumPart;
 class TChromiumWindowRequests;
 class TChromiumZoom;
 class TDevToolsPipe;
+class TEmbeddedShown;
+class TRetrySchedule;
 
 // The page host on the system's Chromium: its own process, driven over the DevTools protocol on a pipe,
 // its window placed inside ours. The browser and its profile are ours alone and end with the host.
@@ -57,13 +59,12 @@ private:
     void Attach(const QString &targetId);
     void HandOver(const QString &targetId, const QUrl &address);
     void NavigationFailed(const QUrl &address, const QString &error);
-    void ShowOurPage();
-    void RetryNow();
     void DownloadEvent(const QString &method, const QJsonObject &params);
 
     TDevToolsPipe *FPipe;
     QTimer *FWindowWatch;
-    QTimer *FRetry;
+    TRetrySchedule *FRetry;
+    TEmbeddedShown *FShown; // the browser told when our window is hidden or minimised
     QByteArray FClass; // the window class that tells its window from every other
     quintptr FWindow = 0;
     int FWindowChecks = 0;
@@ -72,11 +73,9 @@ private:
     QUrl FPending; // asked for before the page could take it
     QUrl FAddress;
     QUrl FRequested;
-    QUrl FFailed; // the address our page stands for, empty while the page shows what it should
     bool FShowingOurPage = false;
     bool FLoadFailed = false;
     bool FReloadAfterCrash = false;
-    int FRetryDelayMs;
     QHash<QString, QUrl> FDocuments; // main-frame document requests by id
     QSet<QString> FOpening; // windows the page opened, their address still to come
     QHash<QString, QString> FDownloads; // file names by download id

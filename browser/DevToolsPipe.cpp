@@ -1,5 +1,7 @@
 #include "DevToolsPipe.h"
 
+#include "EndingBrowsers.h"
+
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -8,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -44,7 +47,7 @@ bool TDevToolsPipe::Start(const QString &program, const QStringList &arguments)
 {
     int toBrowser[2];
     int fromBrowser[2];
-    if (pipe2(toBrowser, O_CLOEXEC) != 0)
+    if (!FProcess || pipe2(toBrowser, O_CLOEXEC) != 0)
         return false;
     if (pipe2(fromBrowser, O_CLOEXEC) != 0) {
         ::close(toBrowser[0]);
@@ -78,19 +81,15 @@ bool TDevToolsPipe::Start(const QString &program, const QStringList &arguments)
 
 qint64 TDevToolsPipe::ProcessId() const
 {
-    return FProcess->processId();
+    return FProcess ? FProcess->processId() : 0;
 }
 
 void TDevToolsPipe::Stop()
 {
-    if (FProcess->state() == QProcess::NotRunning)
+    if (!FProcess)
         return;
-    // SIGTERM: the browser closes its windows and profile cleanly, its page processes with it.
-    FProcess->terminate();
-    if (!FProcess->waitForFinished(3000)) {
-        FProcess->kill();
-        FProcess->waitForFinished(1000);
-    }
+    FProcess->disconnect(this);
+    EndingBrowsers::End(std::exchange(FProcess, nullptr));
     CloseFds();
 }
 

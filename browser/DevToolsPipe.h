@@ -23,7 +23,8 @@ public:
 
     bool Start(const QString &program, const QStringList &arguments);
     qint64 ProcessId() const;
-    // Ends the browser by its process id: asked first, then made to.
+    // Ends the browser by its process id, asked first, then made to (EndingBrowsers), without waiting for
+    // it; the pipe is done with.
     void Stop();
 
     // A command to the browser, or with `session` to one of its pages.

@@ -34,7 +34,13 @@ constexpr TNetError TransientErrors[] = {
 
 } // namespace
 
-QString OfflinePageHtml(int delaySeconds, const QString &retryAddress)
+const QUrl &OfflineRetryAddress()
+{
+    static const QUrl address(QStringLiteral("zorvek-retry:now"));
+    return address;
+}
+
+QString OfflinePageHtml(int delaySeconds)
 {
     static const QString page = [] {
         QFile file(QStringLiteral(":/pages/offline.html"));
@@ -49,7 +55,7 @@ QString OfflinePageHtml(int delaySeconds, const QString &retryAddress)
     QString html = page;
     html.replace(QStringLiteral("{{EMBLEM}}"), emblem);
     html.replace(QStringLiteral("{{DELAY}}"), QString::number(delaySeconds));
-    html.replace(QStringLiteral("{{RETRY}}"), retryAddress);
+    html.replace(QStringLiteral("{{RETRY}}"), OfflineRetryAddress().toString());
     return html;
 }
 

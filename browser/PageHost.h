@@ -42,7 +42,8 @@ public:
     virtual void ClearAndReload(bool everything) = 0;
 
     // Decides the navigations of the page to addresses the engine shows itself (the others are always
-    // refused): false keeps the page where it is. Without one, they all go ahead.
+    // refused): false keeps the page where it is. Without one, they all go ahead. Set right after the host
+    // is made: a host may look for one only once, as its page comes up.
     using NavigationFilter = std::function<bool(const QUrl &address)>;
     void SetNavigationFilter(NavigationFilter filter) { FNavigationFilter = std::move(filter); }
     bool NavigationAllowed(const QUrl &address) const { return !FNavigationFilter || FNavigationFilter(address); }

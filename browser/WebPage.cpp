@@ -1,6 +1,7 @@
 #include "WebPage.h"
 
 #include "LoadRecovery.h"
+#include "OfflinePage.h"
 #include "PageDialogs.h"
 #include "SignInDialog.h"
 #include "WebProfile.h"
@@ -54,7 +55,7 @@ TWebPage::TWebPage(Role role, QWebEngineProfile *profile, QObject *parent)
 
 bool TWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    if (url == TLoadRecovery::RetryAddress) {
+    if (url == OfflineRetryAddress()) {
         // The button of our page for an unreachable one; from the event loop, outside the engine's call.
         QTimer::singleShot(0, FRecovery, &TLoadRecovery::retryNow);
         return false;

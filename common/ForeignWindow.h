@@ -20,6 +20,10 @@ bool Hold(quintptr window, quintptr parent, QSize size);
 void Resize(quintptr window, QSize size);
 // The keyboard goes to `window`; back to its parent when it goes away.
 void Focus(quintptr window);
+// Tells the window's program that its window cannot be seen (`hidden`), or can again, as a window manager
+// tells of a minimised window (_NET_WM_STATE_HIDDEN); the window itself stays where it is. The program's
+// other states of its window are left as they are.
+void SetHidden(quintptr window, bool hidden);
 
 } // namespace ForeignWindow
 

@@ -18,6 +18,8 @@ void Resize(quintptr, QSize) { }
 
 void Focus(quintptr) { }
 
+void SetHidden(quintptr, bool) { }
+
 } // namespace ForeignWindow
 
 class TFocusWatch::TFilter

@@ -8,6 +8,7 @@
 #include "PageView.h"
 #include "ProgramWindows.h"
 #include "ProgressLine.h"
+#include "RetrySchedule.h"
 #include "SetupForm.h"
 #include "WebPage.h"
 #include "followForm.h"
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
         // Fail until the waits are at their longest, then once more: the next scheduled try comes 30 s after
         // `failed` or later (our page counts down from 30 again).
-        while (recoveryOf(view)->nextDelayMs() < TLoadRecovery::LongestDelayMs) {
+        while (recoveryOf(view)->nextDelayMs() < TRetrySchedule::LongestDelayMs) {
             const int delay = recoveryOf(view)->nextDelayMs();
             recoveryOf(view)->retryNow();
             QTRY_VERIFY_WITH_TIMEOUT(recoveryOf(view)->nextDelayMs() > delay && showsOurPage(view), 15000);
@@ -171,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(DesktopInput::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         // In real time, as each look at the page may take a while: before any scheduled try could come.
         QVERIFY(QTest::qWaitFor([&] { return showsServedPage(view); }, 20000));
-        QVERIFY2(failed.elapsed() < TLoadRecovery::LongestDelayMs,
+        QVERIFY2(failed.elapsed() < TRetrySchedule::LongestDelayMs,
                  qPrintable(QStringLiteral("served %1 ms after the click, %2 ms after the last failure")
                                 .arg(clicked.elapsed())
                                 .arg(failed.elapsed())));
@@ -200,7 +201,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
         // Failed again after the first try of its own, and still our page.
         QTRY_VERIFY_WITH_TIMEOUT(
-            recoveryOf(view)->nextDelayMs() >= 4 * TLoadRecovery::FirstDelayMs && showsOurPage(view), 15000);
+            recoveryOf(view)->nextDelayMs() >= 4 * TRetrySchedule::FirstDelayMs && showsOurPage(view), 15000);
         CloseGameWindowAnsweringOk();
     }
 
@@ -217,7 +218,7 @@ private Q_SLOTS:
         SaveDesktopPicture(QStringLiteral("tls-failure"));
         // Past the first scheduled retry: still the engine's page.
         QVERIFY(!QTest::qWaitFor([&] { return showsOurPage(view) || view->url() != address; },
-                                 TLoadRecovery::FirstDelayMs + 1000));
+                                 TRetrySchedule::FirstDelayMs + 1000));
         CloseGameWindowAnsweringOk();
     }
 

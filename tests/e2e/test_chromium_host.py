@@ -1,18 +1,21 @@
 """The game window with its page on the system's Chromium (ZORVEK_ENGINE=chromium): the browser's window
-inside the game window, painted, taking keys and clicks, handing new windows over, showing our offline
-page while the portal is gone, and ended with the game window; the page's dialogs ours, the window's keys
-the window's, the zoom, full screen and window.close() as on our own engine."""
+inside the game window, painted, taking keys and clicks, handing new windows over, drawing nothing while
+the game window is hidden or minimised, showing our offline page while the portal is gone, and ended with
+the game window, which goes at once; the page's dialogs ours, the window's keys the window's, the zoom, full
+screen and window.close() as on our own engine."""
 import glob
 import math
 import os
 import re
+import signal
 import subprocess
+import time
 import unittest
 import urllib.parse
 
 from zorvek_e2e import (DesktopTestCase, active_window, click, find_windows, geometry, grab, is_viewable, key,
-                        launcher_start_point, move_pointer, root_pixel, run, screenshot, stays, wait_box,
-                        wait_launcher_page, wait_until, window_of_size, work_area)
+                        launcher_start_point, move_pointer, root_pixel, run, screenshot, small_windows, stays,
+                        wait_box, wait_launcher_page, wait_until, window_of_size, work_area)
 
 SOURCE = os.environ.get("ZORVEK_SOURCE_DIR", "")
 PORTAL_LOG = os.environ.get("ZORVEK_PORTAL_LOG", "")
@@ -23,6 +26,8 @@ KEYS = (32, 144, 328, 92)  # the box that logs every keydown
 WOPEN = (283, 271)  # window.open() of the forum
 REFRESH = (512, 34)  # 刷新 in the title bar, from the window's right end
 RESTORE = (41, 12)  # the maximise/restore button, from the right end
+LAUNCHER_CLOSE = (1009, 175)  # the launcher's close button
+HIDE = (459, 12)  # the Hide button, on the title bar's right piece, 550 wide
 
 
 # demo/pages/host.html, in page coordinates
@@ -33,9 +38,22 @@ GAME_TITLE = "TamberlyOrrinath"
 
 
 def portal(command, *options):
+    """The test's portal stopped, or started again (with a new log), by default with the still game page."""
     state = os.path.dirname(PORTAL_LOG)
     args = ["bash", os.path.join(SOURCE, "tests/env/portal.sh"), command, state]
-    subprocess.run(args + ([str(BASE), "--still", *options] if command == "start" else []), check=True, timeout=30)
+    subprocess.run(args + ([str(BASE), *(options or ["--still"])] if command == "start" else []), check=True,
+                   timeout=30)
+
+
+def frame_reports():
+    """(frames drawn, document.visibilityState) of each of the frame page's reports, one a second."""
+    found = []
+    with open(PORTAL_LOG) as f:
+        for line in f:
+            if " /ztweb/beacon?" in line and "page=canvas" in line:
+                query = dict(p.split("=", 1) for p in line.split("?", 1)[1].strip().split("&") if "=" in p)
+                found.append((int(query["n"]), query["vis"]))
+    return found
 
 
 def reports(name):
@@ -165,6 +183,44 @@ class ChromiumHost(ChromiumWindow):
         self.assertLess(geometry(page)[2], gw)
         screenshot("chromium-3-restored")
 
+    def test_draws_nothing_while_hidden(self):
+        game = self.open_game()
+        wait_until(self.game_painted, what="game page painted", timeout=30)
+        # The game page from now on counts its frames (requestAnimationFrame) and reports the count from a timer.
+        portal("start", "--start-page", "frames-canvas")
+        self.addCleanup(portal, "start")
+        gx, gy, gw, _ = geometry(game)
+        click(gx + gw - REFRESH[0], gy + REFRESH[1])
+        wait_until(lambda: len(frame_reports()) >= 2, what="frames reported", timeout=60)
+
+        def hide_button():
+            gx, gy, gw, _ = geometry(game)
+            click(gx + gw - 550 + HIDE[0], gy + HIDE[1])
+
+        def tray_icon():
+            icon = wait_until(lambda: small_windows(self.app.pid), what="tray icon")[0]
+            x, y, w, h = geometry(icon)
+            time.sleep(0.5)  # further from the last click than the double-click time
+            click(x + w // 2, y + h // 2)
+
+        ways = (("minimised", lambda: run("xdotool", "windowminimize", "--sync", str(game)),
+                 lambda: run("wmctrl", "-i", "-a", hex(game))),
+                ("hidden by Hide", hide_button, tray_icon))
+        for name, hide, show in ways:
+            with self.subTest(name):
+                hide()
+                wait_until(lambda: not is_viewable(game), what=name)
+                # Told, the page draws no frame more; its timer goes on reporting.
+                wait_until(lambda: [v for _, v in frame_reports()[-2:]] == ["hidden"] * 2, what="page hidden")
+                reports, drawn = len(frame_reports()), frame_reports()[-1][0]
+                wait_until(lambda: len(frame_reports()) >= reports + 3, what="reports while hidden")
+                self.assertEqual(frame_reports()[-1][0], drawn, "frames drawn while " + name)
+                show()
+                wait_until(lambda: is_viewable(game), what="game window back")
+                wait_until(lambda: frame_reports()[-1][1] == "visible" and frame_reports()[-1][0] > drawn + 30,
+                           what="drawing again")
+        screenshot("chromium-5-shown-again")
+
     def test_offline_page_and_close(self):
         game = self.open_game()
         wait_until(self.game_painted, what="game page painted", timeout=30)
@@ -182,12 +238,23 @@ class ChromiumHost(ChromiumWindow):
         wait_until(lambda: page_requests() > 0, what="game page loaded again", timeout=30)
         wait_until(self.game_painted, what="game page painted again", timeout=30)
 
-        # Closed, the game window ends its browser.
+        # Closed, the game window goes at once and ends its browser without waiting for it: with the browser
+        # slow to end (stopped here), the launcher is back and answers (its quit box) while the browser is there.
+        os.kill(browser[0], signal.SIGSTOP)
+        self.addCleanup(lambda: alive(browser[0]) and os.kill(browser[0], signal.SIGCONT))
         run("xdotool", "windowactivate", "--sync", str(game), check=False)
         key("alt+F4")
         wait_box("登录器", self.app.pid)
         key("Return")
-        wait_until(lambda: is_viewable(self.launcher), what="launcher back")
+        wait_until(lambda: is_viewable(self.launcher) and not find_windows("登录器", self.app.pid),
+                   what="launcher back")
+        lx, ly, _, _ = geometry(self.launcher)
+        click(lx + LAUNCHER_CLOSE[0], ly + LAUNCHER_CLOSE[1])
+        wait_box("登录器", self.app.pid)
+        self.assertTrue(alive(browser[0]), "the browser still ending")
+        key("Escape")
+        # Let go, it ends on the request it had (or is made to).
+        os.kill(browser[0], signal.SIGCONT)
         wait_until(lambda: not alive(browser[0]), what="browser ended with the game window")
 
 
