@@ -32,9 +32,11 @@ class TestRobustnessCycles : public QObject
     const LaunchProfile Profile;
     ProgramWindows program;
 
-    // Private memory (clean and dirty), in KiB, of this process and all its descendants. Not the
-    // proportional set size: most of that is shared library pages, whose share moves by tens of MB with
-    // whatever else runs on the machine.
+    // Private dirty memory, in KiB, of this process and all its descendants: what they wrote and no other
+    // process holds, where a leak grows. Not the proportional set size, nor private clean pages: most of
+    // those are pages of shared libraries (the software renderer's LLVM, the engine), which count as one
+    // process's own whenever no other process on the machine maps them, and so move by tens of MB as the
+    // tests and programs beside this one start and end.
     static qint64 treeMemory(QString *byProcess = nullptr)
     {
         QMap<qint64, qint64> parentOf;
@@ -65,13 +67,21 @@ class TestRobustnessCycles : public QObject
             if (!rollup.open(QIODevice::ReadOnly))
                 continue;
             qint64 own = 0;
+            qint64 clean = 0;
             for (const QByteArray &line : rollup.readAll().split('\n')) {
-                if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
-                    own += line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLongLong();
+                const qint64 kib = line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLongLong();
+                if (line.startsWith("Private_Dirty:"))
+                    own += kib;
+                else if (line.startsWith("Private_Clean:"))
+                    clean += kib;
             }
             total += own;
             if (byProcess)
-                *byProcess += QStringLiteral(" %1 %2: %3 KiB;").arg(processKind(pid)).arg(pid).arg(own);
+                *byProcess += QStringLiteral(" %1 %2: %3 KiB (clean %4 KiB);")
+                                  .arg(processKind(pid))
+                                  .arg(pid)
+                                  .arg(own)
+                                  .arg(clean);
         }
         return total;
     }
@@ -185,8 +195,8 @@ private Q_SLOTS:
         }
         QVERIFY(WaitForGameWindowBuiltAhead());
         const Snapshot last = snapshot();
-        qInfo("process tree private memory after cycle 10: %lld KiB, after cycle %d: %lld KiB (%+.1f %%)", tenth.memory,
-              cycles, last.memory, 100.0 * double(last.memory - tenth.memory) / double(tenth.memory));
+        qInfo("process tree private dirty memory after cycle 10: %lld KiB, after cycle %d: %lld KiB (%+.1f %%)",
+              tenth.memory, cycles, last.memory, 100.0 * double(last.memory - tenth.memory) / double(tenth.memory));
         QCOMPARE(last.widgets, tenth.widgets);
         QCOMPARE(last.topLevels, tenth.topLevels);
         QCOMPARE(last.xWindows, tenth.xWindows);
