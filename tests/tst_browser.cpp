@@ -42,12 +42,24 @@ class TestBrowser : public QObject
     ProgramWindows program;
 
     static QWebEngineView *view() { return gameWin ? EngineViewOf(gameWin->GamePage()) : nullptr; }
-    static QString state(const QString &key)
+    static QString state(const QString &key, int timeout = 10000)
     {
         const QString json
-            = RunPageScriptAndWait(view(), QStringLiteral("window.browserState ? browserState() : '{}'")).toString();
+            = RunPageScriptAndWait(view(), QStringLiteral("window.browserState ? browserState() : '{}'"), timeout)
+                  .toString();
         const QRegularExpression field(QStringLiteral("\"%1\":(\"[^\"]*\"|true|false)").arg(key));
         return field.match(json).captured(1).remove(QLatin1Char('"'));
+    }
+    // Waits by the clock (QTRY_* counts its steps, not the time a blocking look takes) until the page's
+    // state under `key` passes `test`; each look waits a second at most for the page's answer.
+    static bool stateBecomes(const QString &key, const std::function<bool(const QString &)> &test, int timeout = 10000)
+    {
+        return QTest::qWaitFor([&] { return test(state(key, 1000)); }, timeout);
+    }
+    static bool stateBecomes(const QString &key, const QString &value, int timeout = 10000)
+    {
+        return stateBecomes(
+            key, [&](const QString &now) { return now == value; }, timeout);
     }
     static void xdo(const QStringList &args) { QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0); }
     // A real click on an element of the game page, so that the page counts it as the user's.
@@ -108,7 +120,8 @@ class TestBrowser : public QObject
                                  10000);
         gameWin->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(gameWin));
-        QTRY_VERIFY_WITH_TIMEOUT(!state(QStringLiteral("audio")).isEmpty(), 20000);
+        QVERIFY(stateBecomes(
+            QStringLiteral("audio"), [](const QString &now) { return !now.isEmpty(); }, 20000));
     }
     static QString downloadFolder() { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
 
@@ -241,32 +254,40 @@ private Q_SLOTS:
         const QRect screen = gameWin->screen()->geometry();
         // The page's fullscreenchange handler reads the size it has from then on: the last handler's
         // reading is the page's reading now.
-        const auto readings = [] {
-            return RunPageScriptAndWait(view(), QStringLiteral("fullscreenReadings()")).toString().split(u'|');
+        const auto readings = [](int timeout = 10000) {
+            return RunPageScriptAndWait(view(), QStringLiteral("fullscreenReadings()"), timeout).toString().split(u'|');
         };
         const auto handlerReadItsNewSize = [&] {
-            const QStringList all = readings();
-            return all.size() >= 2 && all[all.size() - 2] == all.last();
+            return QTest::qWaitFor(
+                [&] {
+                    const QStringList all = readings(1000);
+                    return all.size() >= 2 && all[all.size() - 2] == all.last();
+                },
+                10000);
+        };
+        const auto fullScreenState = [](const QString &value) {
+            (void)stateBecomes(QStringLiteral("fullscreen"), value);
+            QCOMPARE(state(QStringLiteral("fullscreen")), value);
         };
         clickElement(QStringLiteral("fullscreen"));
         QTRY_VERIFY_WITH_TIMEOUT(gameWin->isFullScreen() && gameWin->geometry() == screen, 10000);
         QTRY_COMPARE(gameWin->findChild<QWidget *>(QStringLiteral("GameWebFrame"))->geometry(), gameWin->rect());
-        QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("true"));
-        QTRY_VERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
+        fullScreenState(QStringLiteral("true"));
+        QVERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
         SaveDesktopPicture(QStringLiteral("full-screen"));
         pressKeys(QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isFullScreen() && gameWin->isMaximized(), 10000);
-        QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("false"));
+        fullScreenState(QStringLiteral("false"));
         QTRY_COMPARE(gameWin->geometry(), WorkAreaOf(gameWin->screen()));
-        QTRY_VERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
+        QVERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
         // Left by the page itself.
         clickElement(QStringLiteral("fullscreen"));
-        QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("true"));
-        QTRY_VERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
+        fullScreenState(QStringLiteral("true"));
+        QVERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
         clickElement(QStringLiteral("exit"));
-        QTRY_COMPARE(state(QStringLiteral("fullscreen")), QStringLiteral("false"));
+        fullScreenState(QStringLiteral("false"));
         QTRY_COMPARE(gameWin->geometry(), WorkAreaOf(gameWin->screen()));
-        QTRY_VERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
+        QVERIFY2(handlerReadItsNewSize(), qPrintable(readings().join(u' ')));
 
         gameWin->showNormal();
         const QRect restored(100, 80, 1000, 760);
@@ -283,7 +304,8 @@ private Q_SLOTS:
     // The music plays without a click; hidden, the game is silent until it shows again.
     void soundAndMute()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(state(QStringLiteral("audio")), QStringLiteral("playing"), 10000);
+        (void)stateBecomes(QStringLiteral("audio"), QStringLiteral("playing"));
+        QCOMPARE(state(QStringLiteral("audio")), QStringLiteral("playing"));
         QVERIFY(!view()->page()->isAudioMuted());
         ToggleWithTrayIcon(gameWin, true);
         QVERIFY(view()->page()->isAudioMuted());
@@ -321,7 +343,9 @@ private Q_SLOTS:
         const auto late = [] { return opened().filter(QStringLiteral("/?late=1")).size(); };
         const int before = late();
         clickElement(QStringLiteral("late-popup"));
-        QTRY_VERIFY_WITH_TIMEOUT(state(QStringLiteral("lateOpened")) != QLatin1String("no"), 15000);
+        QVERIFY(stateBecomes(
+            QStringLiteral("lateOpened"),
+            [](const QString &now) { return !now.isEmpty() && now != QLatin1String("no"); }, 15000));
         QTRY_VERIFY2_WITH_TIMEOUT(late() == before + 1, qPrintable(state(QStringLiteral("lateOpened"))), 15000);
     }
 
@@ -484,6 +508,10 @@ private Q_SLOTS:
     // close only a window whose history it started, as browsers do.)
     void pageCloseAsks()
     {
+        // Playing before the question: the engine stops every load of the page at window.close(), before
+        // the program can ask, so music still loading then would fail whatever the answer.
+        (void)stateBecomes(QStringLiteral("audio"), QStringLiteral("playing"));
+        QCOMPARE(state(QStringLiteral("audio")), QStringLiteral("playing"));
         bool asked = false;
         answerNext<QMessageBox>([&](QMessageBox *box) {
             asked = box->objectName() == QLatin1String("GameQuitBox");

@@ -159,8 +159,8 @@ private Q_SLOTS:
         // the game page has loaded, every hand-over has been made.
         QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
         QSignalSpy loaded(EngineViewOf(gameWin->GamePage())->page(), &QWebEnginePage::loadFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(servers.contains(EngineViewOf(gameWin->GamePage())->url().query().section(QLatin1Char('='), 1)),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            servers.contains(EngineViewOf(gameWin->GamePage())->url().query().section(QLatin1Char('='), 1)), 20000);
         // Asked only once the page is there: scripts sent into a page that is still being replaced are lost.
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -266,10 +266,15 @@ private Q_SLOTS:
             const qint64 pid = launcherView()->page()->renderProcessPid();
             QVERIFY(pid > 0);
             QSignalSpy gone(launcherView()->page(), &QWebEnginePage::renderProcessTerminated);
+            QSignalSpy loads(launcherView()->page(), &QWebEnginePage::loadFinished);
             QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
             QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
             QVERIFY(waitForLauncherPage(20000));
             QVERIFY(launcherView()->page()->renderProcessPid() != pid);
+            // Up for the program too: its page has come up again once the load has ended, which its scripts
+            // answering does not wait for; only a page that came up is reloaded after the next crash.
+            QVERIFY(QTest::qWaitFor([&] { return !loads.isEmpty(); }, 20000));
+            QVERIFY(loads.last().at(0).toBool());
         }
 
         const auto requests = [] { return PortalRequests().filter(QStringLiteral("/test/never?seconds=61")).size(); };

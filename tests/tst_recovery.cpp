@@ -242,10 +242,14 @@ private Q_SLOTS:
         QVERIFY(line);
         QTRY_VERIFY_WITH_TIMEOUT(line->isVisible() && line->percent() > 0 && line->percent() < 100, 10000);
         SaveDesktopPicture(QStringLiteral("progress-line"));
-        QTRY_VERIFY_WITH_TIMEOUT(RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()),
-                                                      QStringLiteral("!!document.getElementById('done')"), 2000)
-                                     .toBool(),
-                                 20000);
+        // By the clock: QTRY_* counts its steps, not the time a blocking look takes.
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()),
+                                            QStringLiteral("!!document.getElementById('done')"), 1000)
+                    .toBool();
+            },
+            20000));
         QTRY_VERIFY(!line->isVisible());
         CloseGameWindowAnsweringOk();
     }

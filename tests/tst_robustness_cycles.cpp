@@ -32,10 +32,12 @@ class TestRobustnessCycles : public QObject
     const LaunchProfile Profile;
     ProgramWindows program;
 
-    // Private memory (clean and dirty), in KiB, of this process and all its descendants. Not the
-    // proportional set size: most of that is shared library pages, whose share moves by tens of MB with
-    // whatever else runs on the machine.
-    static qint64 treeMemory()
+    // Private dirty memory, in KiB, of this process and all its descendants: what they wrote and no other
+    // process holds, where a leak grows. Not the proportional set size, nor private clean pages: most of
+    // those are pages of shared libraries (the software renderer's LLVM, the engine), which count as one
+    // process's own whenever no other process on the machine maps them, and so move by tens of MB as the
+    // tests and programs beside this one start and end.
+    static qint64 treeMemory(QString *byProcess = nullptr)
     {
         QMap<qint64, qint64> parentOf;
         for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -64,23 +66,51 @@ class TestRobustnessCycles : public QObject
             QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
             if (!rollup.open(QIODevice::ReadOnly))
                 continue;
+            qint64 own = 0;
+            qint64 clean = 0;
             for (const QByteArray &line : rollup.readAll().split('\n')) {
-                if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
-                    total += line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLongLong();
+                const qint64 kib = line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLongLong();
+                if (line.startsWith("Private_Dirty:"))
+                    own += kib;
+                else if (line.startsWith("Private_Clean:"))
+                    clean += kib;
             }
+            total += own;
+            if (byProcess)
+                *byProcess += QStringLiteral(" %1 %2: %3 KiB (clean %4 KiB);")
+                                  .arg(processKind(pid))
+                                  .arg(pid)
+                                  .arg(own)
+                                  .arg(clean);
         }
         return total;
     }
 
+    // The program, or the engine's process type (a page's renderer is forked from the zygote and keeps
+    // its command line).
+    static QString processKind(qint64 pid)
+    {
+        if (pid == QCoreApplication::applicationPid())
+            return QStringLiteral("test");
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        const QByteArray line = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        for (const QByteArray &argument : line.split('\0')) {
+            if (argument.startsWith("--type="))
+                return QString::fromLatin1(argument.mid(7));
+        }
+        return QString::fromLocal8Bit(line.left(line.indexOf('\0')).split('/').last());
+    }
+
     // The middle of several readings, once the engine has settled: after a close its processes come and
     // go, and the page process frees the closed page's memory only when it is idle again.
-    static qint64 settledTreeMemory()
+    static qint64 settledTreeMemory(QString *byProcess)
     {
         QTest::qWait(6000);
         QList<qint64> readings;
         for (int i = 0; i < 9; ++i) {
             QTest::qWait(500);
-            readings.append(treeMemory());
+            byProcess->clear();
+            readings.append(treeMemory(byProcess));
         }
         std::sort(readings.begin(), readings.end());
         return readings.at(readings.size() / 2);
@@ -110,6 +140,7 @@ class TestRobustnessCycles : public QObject
     struct Snapshot
     {
         qint64 memory = 0;
+        QString byProcess; // at the last reading, for a failure to show where the memory is
         int widgets = 0;
         int topLevels = 0;
         int xWindows = 0;
@@ -117,7 +148,7 @@ class TestRobustnessCycles : public QObject
     static Snapshot snapshot()
     {
         Snapshot s;
-        s.memory = settledTreeMemory();
+        s.memory = settledTreeMemory(&s.byProcess);
         s.widgets = int(QApplication::allWidgets().size());
         s.topLevels = int(QApplication::topLevelWidgets().size());
         s.xWindows = xWindowsOfThisProcess();
@@ -164,12 +195,16 @@ private Q_SLOTS:
         }
         QVERIFY(WaitForGameWindowBuiltAhead());
         const Snapshot last = snapshot();
-        qInfo("process tree private memory after cycle 10: %lld KiB, after cycle %d: %lld KiB (%+.1f %%)", tenth.memory,
-              cycles, last.memory, 100.0 * double(last.memory - tenth.memory) / double(tenth.memory));
+        qInfo("process tree private dirty memory after cycle 10: %lld KiB, after cycle %d: %lld KiB (%+.1f %%)",
+              tenth.memory, cycles, last.memory, 100.0 * double(last.memory - tenth.memory) / double(tenth.memory));
         QCOMPARE(last.widgets, tenth.widgets);
         QCOMPARE(last.topLevels, tenth.topLevels);
         QCOMPARE(last.xWindows, tenth.xWindows);
-        QVERIFY2(double(last.memory) <= 1.10 * double(tenth.memory), "memory grows with every game window");
+        QVERIFY2(double(last.memory) <= 1.10 * double(tenth.memory),
+                 qPrintable(QStringLiteral("memory grows with every game window; after cycle 10:%1 after cycle %2:%3")
+                                .arg(tenth.byProcess)
+                                .arg(cycles)
+                                .arg(last.byProcess)));
     }
 };
 

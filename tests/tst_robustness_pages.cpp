@@ -36,6 +36,7 @@ class TestRobustnessPages : public QObject
 
     QString base;
     ProgramWindows program;
+    std::unique_ptr<QSignalSpy> gameLoads;
 
     // A click whose effect the caller waits for.
     static void clickOnce(QPoint global)
@@ -112,12 +113,20 @@ class TestRobustnessPages : public QObject
         return QTest::qWaitFor([&] { return !loads.isEmpty(); }, timeout) && loads.last().at(0).toBool();
     }
 
+    // A game window on `path`, shown; gameLoaded() waits for the end of its page's load.
     void openGame(const QString &path)
     {
         CloseGameWindowAnsweringOk();
         OpenGameWindow(base + path);
         QVERIFY(gameWin);
+        gameLoads = std::make_unique<QSignalSpy>(gameView()->page(), &QWebEnginePage::loadFinished);
         QTRY_VERIFY(gameWin->isVisible());
+    }
+    // A look into the page while its address is still being committed may go unanswered and wait its whole
+    // second for nothing: the first look comes once the load has ended.
+    bool gameLoaded()
+    {
+        return gameLoads && QTest::qWaitFor([&] { return !gameLoads->isEmpty(); }, 20000);
     }
 
     // Recording handlers for everything that is not http: a hand-over of file:, javascript:, data: or a
@@ -203,6 +212,7 @@ private Q_SLOTS:
         openGame(QStringLiteral("/test/storm?n=50"));
         const int windows = visibleWindows();
         const int widgets = int(QApplication::allWidgets().size());
+        QVERIFY(gameLoaded());
         const QString refused = QStringLiteral("document.getElementById('refused').textContent");
         (void)QTest::qWaitFor([&] { return runScript(gameView(), refused, 1000).toString() == QStringLiteral("50"); },
                               20000);
@@ -249,6 +259,7 @@ private Q_SLOTS:
         QFETCH(bool, launcherPage);
         if (!launcherPage) {
             openGame(QStringLiteral("/test/schemes"));
+            QVERIFY(gameLoaded());
             QVERIFY(QTest::qWaitFor(
                 [] {
                     return runScript(gameView(), QStringLiteral("!!document.getElementById('nav-file')"), 1000)
@@ -342,6 +353,7 @@ private Q_SLOTS:
     void pageProcessKilled()
     {
         openGame(QStringLiteral("/ztweb/start.php?server=1"));
+        QVERIFY(gameLoaded());
         QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
         for (int round = 0; round < 2; ++round) {
             const qint64 pid = gameView()->page()->renderProcessPid();
