@@ -82,6 +82,8 @@ TWebEngineHost::TWebEngineHost(Role role, QWidget *parent)
             Q_EMIT FullScreenRequested(on);
         });
     }
+    // Ours first; the engine's for a close that went past ours.
+    connect(page, &TWebPage::closeRequested, this, &TPageHost::CloseRequested);
     connect(page, &QWebEnginePage::windowCloseRequested, this, &TPageHost::CloseRequested);
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status) {

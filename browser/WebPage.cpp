@@ -1,5 +1,6 @@
 #include "WebPage.h"
 
+#include "CloseRequest.h"
 #include "LoadRecovery.h"
 #include "OfflinePage.h"
 #include "PageDialogs.h"
@@ -28,6 +29,8 @@ TWebPage::TWebPage(Role role, QWebEngineProfile *profile, QObject *parent)
     settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
 
     FRecovery = new TLoadRecovery(this);
+    if (role == Role::Game)
+        FCloseWord = InstallCloseRequest(this);
     connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok)
             FReloadAfterCrash = true;
@@ -74,6 +77,16 @@ void TWebPage::reloadOrRetry(bool bypassCache)
 bool TWebPage::acceptEngineNavigation(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+void TWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                        const QString &sourceID)
+{
+    if (!FCloseWord.isEmpty() && message == FCloseWord) {
+        Q_EMIT closeRequested();
+        return;
+    }
+    QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }
 
 // A page process that crashed or was killed leaves an empty view: the page is loaded again. Once per page

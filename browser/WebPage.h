@@ -25,6 +25,10 @@ public:
     // is not deleted with the view but once the dialog has returned. True when the page took care of that.
     bool outliveView();
 
+Q_SIGNALS:
+    // The game page's window.close(), its loads going on (see CloseRequest.h).
+    void closeRequested();
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     // What a page adds to the engine-address rule; the default follows every engine address.
@@ -34,6 +38,8 @@ protected:
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                           QString *result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceID) override;
 
 private:
     void RenderProcessGone(RenderProcessTerminationStatus status);
@@ -47,4 +53,5 @@ private:
     bool FReloadAfterCrash = true; // one automatic reload per page that came up
     int FOpenDialogs = 0;
     bool FViewGone = false;
+    QString FCloseWord;
 };

@@ -508,10 +508,11 @@ private Q_SLOTS:
     // close only a window whose history it started, as browsers do.)
     void pageCloseAsks()
     {
-        // Playing before the question: the engine stops every load of the page at window.close(), before
-        // the program can ask, so music still loading then would fail whatever the answer.
-        (void)stateBecomes(QStringLiteral("audio"), QStringLiteral("playing"));
-        QCOMPARE(state(QStringLiteral("audio")), QStringLiteral("playing"));
+        // A request under way at window.close() goes on once the player keeps the game, as the music does.
+        RunPageScriptAndWait(view(),
+                             QStringLiteral("window.slow = 'loading'; fetch('/test/slow?seconds=3', {cache: "
+                                            "'no-store'}).then(r => r.text()).then(() => window.slow = "
+                                            "'done', e => window.slow = 'failed: ' + e); 1"));
         bool asked = false;
         answerNext<QMessageBox>([&](QMessageBox *box) {
             asked = box->objectName() == QLatin1String("GameQuitBox");
@@ -521,6 +522,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(asked, 10000);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(gameWin && gameWin->isVisible());
+        const auto slow = [] { return RunPageScriptAndWait(view(), QStringLiteral("window.slow"), 1000).toString(); };
+        (void)QTest::qWaitFor([&] { return slow() != QLatin1String("loading"); }, 15000);
+        QCOMPARE(slow(), QStringLiteral("done"));
         // The page goes on working after the question: its timers, requests and pop-ups too.
         QCOMPARE(state(QStringLiteral("audio")), QStringLiteral("playing"));
         latePopUp();
