@@ -2,6 +2,7 @@
 
 #include "ChromiumDialogs.h"
 #include "ChromiumKeys.h"
+#include "ChromiumPermissions.h"
 #include "ChromiumSignIn.h"
 #include "ChromiumWindowRequests.h"
 #include "ChromiumZoom.h"
@@ -154,6 +155,7 @@ void TChromiumHost::Launch(const QString &program)
         return;
     }
     FPipe->Send(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}});
+    RefusePagePermissions(FPipe);
     FPipe->Send(QStringLiteral("Browser.setDownloadBehavior"),
                 {{QStringLiteral("behavior"), QStringLiteral("allow")},
                  {QStringLiteral("downloadPath"), FDownloadFolder},

@@ -32,7 +32,8 @@ HIDE = (459, 12)  # the Hide button, on the title bar's right piece, 550 wide
 
 # demo/pages/host.html, in page coordinates
 HOST_BUTTONS = {name: (110, 40 + 50 * row)
-                for row, name in enumerate(("alert", "confirm", "prompt", "fullscreen", "exit", "close", "leave"))}
+                for row, name in enumerate(("alert", "confirm", "prompt", "fullscreen", "exit", "close", "leave",
+                                            "ask"))}
 HOST_BLUE = (0, 64, 160)
 GAME_TITLE = "TamberlyOrrinath"
 
@@ -301,6 +302,13 @@ class ChromiumHostPage(ChromiumWindow):
                 self.assertEqual(reports(button)[-1], answer)
                 wait_until(lambda: not [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
                            what="dialog gone")
+
+        # What a game never needs is refused at once, with no question of the browser's.
+        self.press("ask")
+        wait_until(lambda: len(reports("permission")) >= 3, what="the page's three answers")
+        self.assertIn("notifications denied", reports("permission"))
+        self.assertIn("geolocation 1", reports("permission"))  # PERMISSION_DENIED
+        self.assertNotIn("camera given", reports("permission"))
 
         # A page that asks before it is left: ours asks too (the browser's own dialog cannot be kept away),
         # and our answer is the page's.
