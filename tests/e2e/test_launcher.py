@@ -68,7 +68,11 @@ class Launcher(DesktopTestCase):
             return moved()
         wait_until(follows, what="window following the pointer")
         run("xdotool", "mouseup", "1")
-        wait_until(moved, what="window moved")
+        try:
+            wait_until(moved, what="window moved")
+        except AssertionError:
+            raise AssertionError("window at %s after the release, not near (%d, %d)"
+                                 % (geometry(self.win)[:2], x - 80, y - 50))
         screenshot("launcher-moved")
 
     def test_hover_changes_the_picture(self):
