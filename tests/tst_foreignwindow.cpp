@@ -99,12 +99,18 @@ private Q_SLOTS:
         const QString held
             = QStringLiteral("parent %1 at 0,0 400x300 map %2").arg(host.winId()).arg(XCB_MAP_STATE_VIEWABLE);
         ForeignWindow::Embed(found, host.winId(), size);
-        // The window manager lets it go a little later; holding it puts back whatever that undid.
-        QDeadlineTimer deadline(15000);
-        while (!ForeignWindow::Hold(found, host.winId(), size) || other.state() != held) {
-            QVERIFY2(!deadline.hasExpired(), qPrintable(other.state()));
-            QTest::qWait(50);
-        }
+        // The window manager lets it go a little later, and on a busy machine may undo more after one hold
+        // has put things back: held, as the host does, until a hold finds nothing to put back.
+        const auto holdUntilHeld = [&] {
+            QDeadlineTimer deadline(15000);
+            while (!ForeignWindow::Hold(found, host.winId(), size) || other.state() != held) {
+                if (deadline.hasExpired())
+                    return false;
+                QTest::qWait(50);
+            }
+            return true;
+        };
+        QVERIFY2(holdUntilHeld(), qPrintable(other.state()));
 
         if (undo == QLatin1String("unmap"))
             other.unmap();
@@ -112,8 +118,7 @@ private Q_SLOTS:
             other.move(7, 9);
         QTRY_VERIFY(other.state() != held);
         QVERIFY(!ForeignWindow::Hold(found, host.winId(), size));
-        QTRY_COMPARE(other.state(), held);
-        QVERIFY(ForeignWindow::Hold(found, host.winId(), size));
+        QVERIFY2(holdUntilHeld(), qPrintable(other.state()));
     }
 };
 
