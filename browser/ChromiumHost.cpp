@@ -262,27 +262,27 @@ void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params
 void TChromiumHost::Attach(const QString &targetId)
 {
     FTarget = targetId;
-    FPipe->Send(
-        QStringLiteral("Target.attachToTarget"),
-        {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, {},
-        [this](const QJsonObject &result, const QString &) {
-            FSession = result.value(QStringLiteral("sessionId")).toString();
-            if (FSession.isEmpty())
-                return;
-            Command(QStringLiteral("Page.enable"));
-            Command(QStringLiteral("Runtime.enable"));
-            Command(QStringLiteral("Network.enable"));
-            // The Fetch domain, which holds the documents for the navigation filter, is the sign-in part's.
-            Command(QStringLiteral("Runtime.addBinding"),
-                    {{QStringLiteral("name"), RetryBinding}, {QStringLiteral("executionContextName"), OurWorld}});
-            Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-                    {{QStringLiteral("source"), StyleSheetShimSource() + QString::fromLatin1(RetryHook)},
-                     {QStringLiteral("worldName"), OurWorld}});
-            for (TChromiumPart *part : std::as_const(FParts))
-                part->Attached();
-            if (!FPending.isEmpty())
-                Navigate(std::exchange(FPending, QUrl()));
-        });
+    FPipe->Send(QStringLiteral("Target.attachToTarget"),
+                {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, {},
+                [this](const QJsonObject &result, const QString &) {
+                    FSession = result.value(QStringLiteral("sessionId")).toString();
+                    if (FSession.isEmpty())
+                        return;
+                    Command(QStringLiteral("Page.enable"));
+                    Command(QStringLiteral("Runtime.enable"));
+                    Command(QStringLiteral("Network.enable"));
+                    // The Fetch domain, which holds the documents for the navigation filter, is the sign-in part's.
+                    Command(
+                        QStringLiteral("Runtime.addBinding"),
+                        {{QStringLiteral("name"), RetryBinding}, {QStringLiteral("executionContextName"), OurWorld}});
+                    Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+                            {{QStringLiteral("source"), StyleSheetShimSource() + QString::fromLatin1(RetryHook)},
+                             {QStringLiteral("worldName"), OurWorld}});
+                    for (TChromiumPart *part : std::as_const(FParts))
+                        part->Attached();
+                    if (!FPending.isEmpty())
+                        Navigate(std::exchange(FPending, QUrl()));
+                });
 }
 
 // The page's new window is closed before it shows anything; its address goes to whoever asked for it.
