@@ -1,3 +1,4 @@
+#include "BrowserPageHelpers.h"
 #include "EngineView.h"
 #include "ExImageButton.h"
 #include "GameForm.h"
@@ -41,72 +42,6 @@ class TestBrowser : public QObject
     QString base;
     ProgramWindows program;
 
-    static QWebEngineView *view() { return gameWin ? EngineViewOf(gameWin->GamePage()) : nullptr; }
-    static QString state(const QString &key, int timeout = 10000)
-    {
-        const QString json
-            = RunPageScriptAndWait(view(), QStringLiteral("window.browserState ? browserState() : '{}'"), timeout)
-                  .toString();
-        const QRegularExpression field(QStringLiteral("\"%1\":(\"[^\"]*\"|true|false)").arg(key));
-        return field.match(json).captured(1).remove(QLatin1Char('"'));
-    }
-    // Waits by the clock (QTRY_* counts its steps, not the time a blocking look takes) until the page's
-    // state under `key` passes `test`; each look waits a second at most for the page's answer.
-    static bool stateBecomes(const QString &key, const std::function<bool(const QString &)> &test, int timeout = 10000)
-    {
-        return QTest::qWaitFor([&] { return test(state(key, 1000)); }, timeout);
-    }
-    static bool stateBecomes(const QString &key, const QString &value, int timeout = 10000)
-    {
-        return stateBecomes(
-            key, [&](const QString &now) { return now == value; }, timeout);
-    }
-    static void xdo(const QStringList &args) { QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0); }
-    // A real click on an element of the game page, so that the page counts it as the user's.
-    static void clickElement(const QString &id)
-    {
-        const QVariantList centre
-            = RunPageScriptAndWait(view(),
-                                   QStringLiteral("(() => { const r = document.getElementById('%1')"
-                                                  ".getBoundingClientRect(); return [r.x + r.width / 2, "
-                                                  "r.y + r.height / 2]; })()")
-                                       .arg(id))
-                  .toList();
-        QCOMPARE(centre.size(), 2);
-        // Page pixels are the view's at the page's zoom.
-        const qreal zoom = view()->zoomFactor();
-        const QPoint global
-            = view()->mapToGlobal(QPoint(qRound(centre[0].toDouble() * zoom), qRound(centre[1].toDouble() * zoom)));
-        xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-    }
-    static void pressKeys(const QString &keys)
-    {
-        gameWin->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(gameWin));
-        xdo({QStringLiteral("key"), keys});
-    }
-    // Answers the next modal dialog of type T with `answer` once it shows.
-    template<typename T> static void answerNext(std::function<void(T *)> answer)
-    {
-        auto *timer = new QTimer(qApp);
-        timer->setInterval(50);
-        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-            if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-                timer->deleteLater();
-                timer->stop();
-                answer(dialog);
-            }
-        });
-        timer->start();
-    }
-    static QStringList opened()
-    {
-        QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
-        return log.open(QIODevice::ReadOnly)
-            ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-            : QStringList();
-    }
     void openBrowserPage()
     {
         if (!gameWin)
