@@ -137,23 +137,12 @@ void SetHidden(quintptr window, bool hidden)
     if (!x)
         return;
     const auto id = xcb_window_t(window);
-    const xcb_atom_t state = InternAtom(x, "_NET_WM_STATE");
     const xcb_atom_t hiddenState = InternAtom(x, "_NET_WM_STATE_HIDDEN");
-    Reply<xcb_get_property_reply_t> property(
-        xcb_get_property_reply(x, xcb_get_property(x, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
-    QList<xcb_atom_t> states;
-    if (property && property->format == 32) {
-        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(property.get()));
-        for (int i = 0; i < xcb_get_property_value_length(property.get()) / 4; ++i) {
-            if (atoms[i] != hiddenState)
-                states << atoms[i];
-        }
-    }
+    QList<xcb_atom_t> states = WindowStates(x, id);
+    states.removeAll(hiddenState);
     if (hidden)
         states << hiddenState;
-    xcb_change_property(x, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
-                        states.constData());
-    xcb_flush(x);
+    SetWindowStates(x, id, states);
 }
 
 } // namespace ForeignWindow

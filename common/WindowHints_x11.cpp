@@ -15,23 +15,13 @@ void SkipTaskbar(QWindow *window)
     // Written onto the unmapped window; Qt keeps states it does not manage when it maps the window, and
     // the window manager reads them then. Added to what is there, never twice: the window is shown often.
     const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t property = InternAtom(connection, "_NET_WM_STATE");
-    QList<xcb_atom_t> states;
-    auto *reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, id, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    if (reply && reply->format == 32) {
-        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-        states = QList<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
+    QList<xcb_atom_t> states = WindowStates(connection, id);
     for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
         const xcb_atom_t state = InternAtom(connection, name);
         if (!states.contains(state))
             states.append(state);
     }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
-                        states.constData());
-    xcb_flush(connection);
+    SetWindowStates(connection, id, states);
 }
 
 bool CompositorRunning()

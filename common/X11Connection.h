@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QList>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -23,4 +24,26 @@ inline xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name, boo
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
+}
+
+// The window's _NET_WM_STATE atoms, and all of them written back: a change of one state keeps the others.
+inline QList<xcb_atom_t> WindowStates(xcb_connection_t *connection, xcb_window_t window)
+{
+    QList<xcb_atom_t> states;
+    const xcb_atom_t property = InternAtom(connection, "_NET_WM_STATE");
+    auto *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        states = QList<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return states;
+}
+
+inline void SetWindowStates(xcb_connection_t *connection, xcb_window_t window, const QList<xcb_atom_t> &states)
+{
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, InternAtom(connection, "_NET_WM_STATE"),
+                        XCB_ATOM_ATOM, 32, uint32_t(states.size()), states.constData());
+    xcb_flush(connection);
 }
