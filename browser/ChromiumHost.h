@@ -39,6 +39,7 @@ public:
     // page when it gives the screen back by itself: only the window's own leaving waits for this.
     void AcceptFullScreen() override;
     void RunPageScript() override;
+    bool DrawsInItsOwnWindow() const override { return true; }
     void ClearHistory() override;
     void ClearAndReload(bool everything) override;
 

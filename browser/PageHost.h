@@ -34,6 +34,9 @@ public:
     virtual void AcceptFullScreen() = 0;
     // The game page's script, which hides its scroll bars.
     virtual void RunPageScript() = 0;
+    // True where the engine draws the page in a window of its own inside the host, which a grab of our
+    // widgets does not hold: only the screen shows it.
+    virtual bool DrawsInItsOwnWindow() const { return false; }
     // The pages before the one shown are forgotten.
     virtual void ClearHistory() = 0;
     // A stale game after an update: the site's service workers and cache storage go, the login (cookies,
@@ -42,8 +45,7 @@ public:
     virtual void ClearAndReload(bool everything) = 0;
 
     // Decides the navigations of the page to addresses the engine shows itself (the others are always
-    // refused): false keeps the page where it is. Without one, they all go ahead. Set right after the host
-    // is made: a host may look for one only once, as its page comes up.
+    // refused): false keeps the page where it is. Without one, they all go ahead.
     using NavigationFilter = std::function<bool(const QUrl &address)>;
     void SetNavigationFilter(NavigationFilter filter) { FNavigationFilter = std::move(filter); }
     bool NavigationAllowed(const QUrl &address) const { return !FNavigationFilter || FNavigationFilter(address); }

@@ -1,5 +1,4 @@
 // The game window's tools for the player: the screenshot, the repair of a stale page, the mute.
-#include "EngineView.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
 #include "PageHost.h"
@@ -31,9 +30,9 @@ void TgameWin::TakeScreenshot()
     // What the player sees of the page: the frame cuts off the page host's overhang, the title bar is not in it.
     // A browser of its own draws in its own window, which only the screen shows.
     const QRect frame = GameWebFrame->geometry();
-    const QImage picture = EngineViewOf(GameWeb)
-        ? GameWebFrame->grab().toImage()
-        : screen()->grabWindow(winId(), frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    const QImage picture = GameWeb->DrawsInItsOwnWindow()
+        ? screen()->grabWindow(winId(), frame.x(), frame.y(), frame.width(), frame.height()).toImage()
+        : GameWebFrame->grab().toImage();
     const QString folder = ScreenshotFolder();
     QString error;
     const QString path = SaveScreenshot(picture, folder, Profile.DisplayName, QDateTime::currentDateTime(), &error);
