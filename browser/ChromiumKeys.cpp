@@ -1,6 +1,7 @@
 #include "ChromiumKeys.h"
 
 #include "ChromiumZoom.h"
+#include "GameKeys.h"
 #include "PageHost.h"
 #include "ZoomStore.h"
 
@@ -67,20 +68,11 @@ TChromiumKeys::TChromiumKeys(Send send, TPageHost *host, TChromiumZoom *zoom)
     , FHost(host)
     , FZoom(zoom)
 {
-    // The keys of our own engine's game page (PageView), for the times the window, not the browser, has
-    // the keyboard, and for those the page's listener hands over.
-    const auto add = [this](const QKeySequence &keys, auto slot) {
-        auto *shortcut = new QShortcut(keys, FHost);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, slot);
-    };
-    add(QKeySequence(Qt::Key_F5), [this] { Reload(false); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { Reload(false); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_F5), [this] { Reload(true); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { FZoom->SetPercent(FZoom->Percent() + ZoomStore::ZoomStep); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { FZoom->SetPercent(FZoom->Percent() + ZoomStore::ZoomStep); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { FZoom->SetPercent(FZoom->Percent() - ZoomStore::ZoomStep); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { FZoom->SetPercent(100); });
+    // The game page's keys, for the times the window, not the browser, has the keyboard, and for those the
+    // page's listener hands over.
+    AddGameKeys(host,
+                {[this](bool bypassCache) { Reload(bypassCache); }, [this](int percent) { FZoom->SetPercent(percent); },
+                 [this] { return FZoom->Percent(); }});
 }
 
 // Past the cache only for a page of the site's: our page for an unreachable one (about:blank to the

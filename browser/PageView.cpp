@@ -1,10 +1,10 @@
 #include "PageView.h"
 
+#include "GameKeys.h"
 #include "WebPage.h"
 #include "ZoomStore.h"
 
 #include <QChildEvent>
-#include <QShortcut>
 #include <QWheelEvent>
 
 TPageView::TPageView(QWidget *parent)
@@ -25,28 +25,14 @@ void TPageView::setWebPage(TWebPage *page)
     page->setParent(this);
     setPage(page);
     if (page->role() == TWebPage::Role::Game) {
-        AddGameKeys();
+        AddGameKeys(this,
+                    {[this](bool bypassCache) { FPage->reloadOrRetry(bypassCache); },
+                     [this](int percent) { setZoomPercent(percent); }, [this] { return zoomPercent(); }});
         FZoom = StoredZoomPercent();
         page->setZoomFactor(FZoom / 100.0);
         // The engine resets the factor for a new site; the user's choice holds for every page.
         connect(page, &QWebEnginePage::loadFinished, this, [this] { FPage->setZoomFactor(FZoom / 100.0); });
     }
-}
-
-void TPageView::AddGameKeys()
-{
-    const auto add = [this](const QKeySequence &keys, auto slot) {
-        auto *shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, slot);
-    };
-    add(QKeySequence(Qt::Key_F5), [this] { FPage->reloadOrRetry(); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { FPage->reloadOrRetry(); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_F5), [this] { FPage->reloadOrRetry(true); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { zoomIn(); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { zoomIn(); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomOut(); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { zoomReset(); });
 }
 
 int TPageView::zoomPercent() const

@@ -38,8 +38,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void AddGameKeys();
-
     TWebPage *FPage = nullptr;
     int FZoom = 100;
     int FWheelRest = 0;
