@@ -51,6 +51,11 @@ QJsonObject TChromiumDialogs::FetchPattern()
     return {{QStringLiteral("urlPattern"), AskAddress + QLatin1Char('*')}};
 }
 
+bool TChromiumDialogs::Asks(const QString &address)
+{
+    return address.startsWith(AskAddress);
+}
+
 void TChromiumDialogs::Attached()
 {
     Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
@@ -60,11 +65,7 @@ void TChromiumDialogs::Attached()
 bool TChromiumDialogs::PageEvent(const QString &method, const QJsonObject &params)
 {
     if (method == QLatin1String("Fetch.requestPaused")) {
-        if (!params.value(QStringLiteral("request"))
-                 .toObject()
-                 .value(QStringLiteral("url"))
-                 .toString()
-                 .startsWith(AskAddress))
+        if (!Asks(params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString()))
             return false;
         Asked(params);
         return true;

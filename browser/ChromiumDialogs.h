@@ -20,6 +20,8 @@ public:
 
     // The requests the host's Fetch domain is to hold for us.
     static QJsonObject FetchPattern();
+    // True for the requests of that pattern, which only this part answers.
+    static bool Asks(const QString &address);
 
     void Attached() override;
     bool PageEvent(const QString &method, const QJsonObject &params) override;
