@@ -348,7 +348,8 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
     } else if (method == QLatin1String("Fetch.requestPaused")) {
         const QUrl address(params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString());
         const QString request = params.value(QStringLiteral("requestId")).toString();
-        // Our own page is always let through; the filter decides the rest.
+        // Documents come here only for a filter set on the host (the sign-in part lets the others go at
+        // once); our own page is always let through.
         if (address.scheme() == QLatin1String("data") || NavigationAllowed(address))
             Command(QStringLiteral("Fetch.continueRequest"), {{QStringLiteral("requestId"), request}});
         else
