@@ -88,7 +88,10 @@ bool TDevToolsPipe::Start(const QString &program, const QStringList &arguments)
     FReader = new TPipeReader(
         FFromBrowser, [this](const QByteArray &message) { Received(message); }, this);
     FReader->setObjectName(QStringLiteral("devtools pipe"));
-    FReader->start();
+    if (!FReader->Start()) {
+        Stop();
+        return false;
+    }
     return true;
 }
 

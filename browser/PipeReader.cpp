@@ -20,13 +20,20 @@ TPipeReader::~TPipeReader()
         ::close(FWake);
 }
 
+bool TPipeReader::Start()
+{
+    if (FWake < 0)
+        return false;
+    start();
+    return true;
+}
+
 void TPipeReader::Finish()
 {
     if (!isRunning())
         return;
     const quint64 one = 1;
-    if (FWake < 0 || ::write(FWake, &one, sizeof one) != sizeof one)
-        qWarning("the pipe's reader could not be woken");
+    while (::write(FWake, &one, sizeof one) < 0 && errno == EINTR) { }
     wait();
 }
 
@@ -34,7 +41,7 @@ void TPipeReader::run()
 {
     pollfd fds[2] = {{FFd, POLLIN, 0}, {FWake, POLLIN, 0}};
     for (;;) {
-        if (::poll(fds, FWake >= 0 ? 2 : 1, -1) < 0) {
+        if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
             return;

@@ -16,6 +16,8 @@ public:
     TPipeReader(int fd, Received received, QObject *parent);
     ~TPipeReader() override;
 
+    // False, with no thread, when there is no way to tell the thread to finish.
+    bool Start();
     // Hands over what the descriptor holds already, then ends the thread and waits for it: the descriptor
     // is free to close afterwards.
     void Finish();
