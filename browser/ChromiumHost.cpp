@@ -1,5 +1,6 @@
 #include "ChromiumHost.h"
 
+#include "ChromiumCommandLine.h"
 #include "ChromiumDialogs.h"
 #include "ChromiumKeys.h"
 #include "ChromiumPermissions.h"
@@ -50,15 +51,6 @@ constexpr int SettledChecks = 20;
 QUrl FrameAddress(const QJsonObject &frame)
 {
     return QUrl(frame.value(QStringLiteral("url")).toString() + frame.value(QStringLiteral("urlFragment")).toString());
-}
-
-// A new profile's settings: no offer to translate the portal's Chinese pages over the game.
-void WriteFirstPreferences(const QString &profile)
-{
-    QFile file(QDir(profile).filePath(QStringLiteral("Default/Preferences")));
-    if (file.exists() || !QDir().mkpath(QFileInfo(file).path()) || !file.open(QIODevice::WriteOnly))
-        return;
-    file.write(R"({"translate":{"enabled":false}})");
 }
 
 } // namespace
@@ -121,35 +113,8 @@ qint64 TChromiumHost::ProcessId() const
 
 void TChromiumHost::Launch(const QString &program)
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString profile = QDir(data).filePath(QStringLiteral("chromium"));
-    WriteFirstPreferences(profile);
-    QStringList arguments {
-        QStringLiteral("--user-data-dir=") + profile,
-        QStringLiteral("--remote-debugging-pipe"),
-        QStringLiteral("--class=") + QString::fromLatin1(FClass),
-        // Its window goes inside ours, which only X11 allows (XWayland in a Wayland session).
-        QStringLiteral("--ozone-platform=x11"),
-        QStringLiteral("--app=data:text/html,"),
-        QStringLiteral("--no-first-run"),
-        QStringLiteral("--no-default-browser-check"),
-        QStringLiteral("--disable-default-apps"),
-        QStringLiteral("--disable-sync"),
-        QStringLiteral("--noerrdialogs"),
-        QStringLiteral("--hide-crash-restore-bubble"),
-        QStringLiteral("--password-store=basic"),
-        QStringLiteral("--disable-features=Translate,MediaRouter,DownloadBubble,DownloadBubbleV2"),
-        // The game's music starts with the game, as in the launcher's own engine.
-        QStringLiteral("--autoplay-policy=no-user-gesture-required"),
-        // A game keeps its timers and its connection while its window is covered or hidden.
-        QStringLiteral("--disable-background-timer-throttling"),
-        QStringLiteral("--disable-renderer-backgrounding"),
-        QStringLiteral("--disable-backgrounding-occluded-windows"),
-        QStringLiteral("--window-size=%1,%2").arg(qMax(width(), 100)).arg(qMax(height(), 100)),
-    };
-    // Its sandbox refuses to run as root; its bar that says so would cover the page.
-    if (geteuid() == 0)
-        arguments << QStringLiteral("--no-sandbox") << QStringLiteral("--test-type");
+    const QStringList arguments
+        = ChromiumCommandLine::Arguments(ChromiumCommandLine::PreparedProfile(), FClass, size());
     if (!FPipe->Start(program, arguments)) {
         qWarning("chromium could not be started: %s", qPrintable(program));
         return;
@@ -458,6 +423,32 @@ void TChromiumHost::AcceptFullScreen()
 void TChromiumHost::RunPageScript()
 {
     RunInOurWorld(PageScriptSource());
+}
+
+void TChromiumHost::RunScript(const QString &code, ScriptDone done)
+{
+    if (FSession.isEmpty()) {
+        if (done)
+            done({});
+        return;
+    }
+    Command(QStringLiteral("Runtime.evaluate"),
+            {{QStringLiteral("expression"), code},
+             {QStringLiteral("returnByValue"), true},
+             {QStringLiteral("awaitPromise"), true}},
+            [done = std::move(done)](const QJsonObject &reply) {
+                if (!done)
+                    return;
+                if (reply.contains(QStringLiteral("exceptionDetails")))
+                    done({});
+                else
+                    done(reply.value(QStringLiteral("result")).toObject().value(QStringLiteral("value")).toVariant());
+            });
+}
+
+qreal TChromiumHost::ZoomFactor() const
+{
+    return FZoom->Factor();
 }
 
 void TChromiumHost::ClearHistory()

@@ -39,6 +39,8 @@ public:
     // page when it gives the screen back by itself: only the window's own leaving waits for this.
     void AcceptFullScreen() override;
     void RunPageScript() override;
+    void RunScript(const QString &code, ScriptDone done) override;
+    qreal ZoomFactor() const override;
     bool DrawsInItsOwnWindow() const override { return true; }
     void ClearHistory() override;
     void ClearAndReload(bool everything) override;
