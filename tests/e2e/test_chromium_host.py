@@ -110,7 +110,12 @@ class ChromiumWindow(DesktopTestCase):
 
     def setUp(self):
         super().setUp()
+        # The program ends its browser without waiting for it, and the browser writes its profile in the
+        # home until it has ended: the next case's home is made only once it has.
+        ending = []
+        self.addCleanup(lambda: wait_until(lambda: not any(alive(p) for p in ending), 30, what="browser ended"))
         self.app = self.start_app({"ZORVEK_ENGINE": "chromium"})
+        self.addCleanup(lambda: ending.extend(self.browsers()))
         self.addCleanup(lambda: screenshot("chromium-end-" + self._testMethodName))
         self.launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", self.app.pid, (1024, 793)),
                                    what="launcher")
