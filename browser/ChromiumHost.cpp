@@ -2,6 +2,7 @@
 
 #include "ChromiumCommandLine.h"
 #include "ChromiumDialogs.h"
+#include "ChromiumFrames.h"
 #include "ChromiumKeys.h"
 #include "ChromiumPermissions.h"
 #include "ChromiumSignIn.h"
@@ -97,6 +98,8 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
     FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests,
               new TChromiumSignIn(send, this)};
+    FFrames = new TChromiumFrames(send, FPipe, FParts, this);
+    FParts.append(FFrames);
     // Our profile is free once the browser of the last game window has ended.
     EndingBrowsers::WhenNoneEnding(this, [this, program] { Launch(program); });
 }
@@ -187,12 +190,15 @@ void TChromiumHost::RunInOurWorld(const QString &expression)
 
 void TChromiumHost::BrowserEvent(const QString &method, const QJsonObject &params, const QString &session)
 {
-    if (method.startsWith(QLatin1String("Target.")))
+    // The page's session tells of its frames' sessions; the browser's, of its pages.
+    if (method.startsWith(QLatin1String("Target.")) && session.isEmpty())
         TargetEvent(method, params);
     else if (method.startsWith(QLatin1String("Browser.download")))
         DownloadEvent(method, params);
     else if (!session.isEmpty() && session == FSession)
         PageEvent(method, params);
+    else if (FFrames->Has(session))
+        FFrames->SessionEvent(session, method, params);
 }
 
 void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params)

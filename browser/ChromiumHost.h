@@ -7,6 +7,7 @@
 #include <QSet>
 
 class QTimer;
+class TChromiumFrames;
 class TChromiumPart;
 class TChromiumWindowRequests;
 class TChromiumZoom;
@@ -85,5 +86,6 @@ private:
     QString FDownloadFolder;
     TChromiumZoom *FZoom;
     TChromiumWindowRequests *FRequests;
+    TChromiumFrames *FFrames;
     QList<TChromiumPart *> FParts; // hear the page's events first
 };
