@@ -1,6 +1,8 @@
 #include "ChromiumHost.h"
 
+#include "ChromiumCommandLine.h"
 #include "ChromiumDialogs.h"
+#include "ChromiumFrames.h"
 #include "ChromiumKeys.h"
 #include "ChromiumPermissions.h"
 #include "ChromiumSignIn.h"
@@ -52,15 +54,6 @@ QUrl FrameAddress(const QJsonObject &frame)
     return QUrl(frame.value(QStringLiteral("url")).toString() + frame.value(QStringLiteral("urlFragment")).toString());
 }
 
-// A new profile's settings: no offer to translate the portal's Chinese pages over the game.
-void WriteFirstPreferences(const QString &profile)
-{
-    QFile file(QDir(profile).filePath(QStringLiteral("Default/Preferences")));
-    if (file.exists() || !QDir().mkpath(QFileInfo(file).path()) || !file.open(QIODevice::WriteOnly))
-        return;
-    file.write(R"({"translate":{"enabled":false}})");
-}
-
 } // namespace
 
 QString TChromiumHost::ChosenProgram()
@@ -105,6 +98,8 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
     FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests,
               new TChromiumSignIn(send, this, FPipe)};
+    FFrames = new TChromiumFrames(send, FPipe, FParts, this);
+    FParts.append(FFrames);
     // Our profile is free once the browser of the last game window has ended.
     EndingBrowsers::WhenNoneEnding(this, [this, program] { Launch(program); });
 }
@@ -121,35 +116,8 @@ qint64 TChromiumHost::ProcessId() const
 
 void TChromiumHost::Launch(const QString &program)
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString profile = QDir(data).filePath(QStringLiteral("chromium"));
-    WriteFirstPreferences(profile);
-    QStringList arguments {
-        QStringLiteral("--user-data-dir=") + profile,
-        QStringLiteral("--remote-debugging-pipe"),
-        QStringLiteral("--class=") + QString::fromLatin1(FClass),
-        // Its window goes inside ours, which only X11 allows (XWayland in a Wayland session).
-        QStringLiteral("--ozone-platform=x11"),
-        QStringLiteral("--app=data:text/html,"),
-        QStringLiteral("--no-first-run"),
-        QStringLiteral("--no-default-browser-check"),
-        QStringLiteral("--disable-default-apps"),
-        QStringLiteral("--disable-sync"),
-        QStringLiteral("--noerrdialogs"),
-        QStringLiteral("--hide-crash-restore-bubble"),
-        QStringLiteral("--password-store=basic"),
-        QStringLiteral("--disable-features=Translate,MediaRouter,DownloadBubble,DownloadBubbleV2"),
-        // The game's music starts with the game, as in the launcher's own engine.
-        QStringLiteral("--autoplay-policy=no-user-gesture-required"),
-        // A game keeps its timers and its connection while its window is covered or hidden.
-        QStringLiteral("--disable-background-timer-throttling"),
-        QStringLiteral("--disable-renderer-backgrounding"),
-        QStringLiteral("--disable-backgrounding-occluded-windows"),
-        QStringLiteral("--window-size=%1,%2").arg(qMax(width(), 100)).arg(qMax(height(), 100)),
-    };
-    // Its sandbox refuses to run as root; its bar that says so would cover the page.
-    if (geteuid() == 0)
-        arguments << QStringLiteral("--no-sandbox") << QStringLiteral("--test-type");
+    const QStringList arguments
+        = ChromiumCommandLine::Arguments(ChromiumCommandLine::PreparedProfile(), FClass, size());
     if (!FPipe->Start(program, arguments)) {
         qWarning("chromium could not be started: %s", qPrintable(program));
         return;
@@ -222,12 +190,15 @@ void TChromiumHost::RunInOurWorld(const QString &expression)
 
 void TChromiumHost::BrowserEvent(const QString &method, const QJsonObject &params, const QString &session)
 {
-    if (method.startsWith(QLatin1String("Target.")))
+    // The page's session tells of its frames' sessions; the browser's, of its pages.
+    if (method.startsWith(QLatin1String("Target.")) && session.isEmpty())
         TargetEvent(method, params);
     else if (method.startsWith(QLatin1String("Browser.download")))
         DownloadEvent(method, params);
     else if (!session.isEmpty() && session == FSession)
         PageEvent(method, params);
+    else if (FFrames->Has(session))
+        FFrames->SessionEvent(session, method, params);
 }
 
 void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params)
@@ -459,6 +430,32 @@ void TChromiumHost::AcceptFullScreen()
 void TChromiumHost::RunPageScript()
 {
     RunInOurWorld(PageScriptSource());
+}
+
+void TChromiumHost::RunScript(const QString &code, ScriptDone done)
+{
+    if (FSession.isEmpty()) {
+        if (done)
+            done({});
+        return;
+    }
+    Command(QStringLiteral("Runtime.evaluate"),
+            {{QStringLiteral("expression"), code},
+             {QStringLiteral("returnByValue"), true},
+             {QStringLiteral("awaitPromise"), true}},
+            [done = std::move(done)](const QJsonObject &reply) {
+                if (!done)
+                    return;
+                if (reply.contains(QStringLiteral("exceptionDetails")))
+                    done({});
+                else
+                    done(reply.value(QStringLiteral("result")).toObject().value(QStringLiteral("value")).toVariant());
+            });
+}
+
+qreal TChromiumHost::ZoomFactor() const
+{
+    return FZoom->Factor();
 }
 
 void TChromiumHost::ClearHistory()

@@ -7,6 +7,7 @@
 #include <QSet>
 
 class QTimer;
+class TChromiumFrames;
 class TChromiumPart;
 class TChromiumWindowRequests;
 class TChromiumZoom;
@@ -39,6 +40,8 @@ public:
     // page when it gives the screen back by itself: only the window's own leaving waits for this.
     void AcceptFullScreen() override;
     void RunPageScript() override;
+    void RunScript(const QString &code, ScriptDone done) override;
+    qreal ZoomFactor() const override;
     bool DrawsInItsOwnWindow() const override { return true; }
     void ClearHistory() override;
     void ClearAndReload(bool everything) override;
@@ -83,5 +86,6 @@ private:
     QString FDownloadFolder;
     TChromiumZoom *FZoom;
     TChromiumWindowRequests *FRequests;
+    TChromiumFrames *FFrames;
     QList<TChromiumPart *> FParts; // hear the page's events first
 };

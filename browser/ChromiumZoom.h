@@ -15,6 +15,7 @@ class TChromiumZoom : public TChromiumPart
 public:
     TChromiumZoom(Send send, QWidget *host);
 
+    qreal Factor() const { return FFactor; }
     int Percent() const { return qRound(FFactor * 100); }
     // Kept for the next game window, as on our own engine.
     void SetPercent(int percent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -35,6 +36,12 @@ public:
     virtual void AcceptFullScreen() = 0;
     // The game page's script, which hides its scroll bars.
     virtual void RunPageScript() = 0;
+    // Runs `code` in the page's own script world, as the page's scripts would; `done` gets its value
+    // (numbers, strings, booleans, lists and maps), or an invalid one when it threw or no page is there.
+    using ScriptDone = std::function<void(const QVariant &value)>;
+    virtual void RunScript(const QString &code, ScriptDone done) = 0;
+    // The zoom of the page shown, 1 for 100 %.
+    virtual qreal ZoomFactor() const = 0;
     // True where the engine draws the page in a window of its own inside the host, which a grab of our
     // widgets does not hold: only the screen shows it.
     virtual bool DrawsInItsOwnWindow() const { return false; }

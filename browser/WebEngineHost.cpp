@@ -157,6 +157,19 @@ void TWebEngineHost::RunPageScript()
     ::RunPageScript(FView->page());
 }
 
+void TWebEngineHost::RunScript(const QString &code, ScriptDone done)
+{
+    FView->page()->runJavaScript(code, [done = std::move(done)](const QVariant &value) {
+        if (done)
+            done(value);
+    });
+}
+
+qreal TWebEngineHost::ZoomFactor() const
+{
+    return FView->page()->zoomFactor();
+}
+
 void TWebEngineHost::ClearHistory()
 {
     FView->history()->clear();

@@ -26,6 +26,8 @@ public:
     void ExitFullScreen() override;
     void AcceptFullScreen() override;
     void RunPageScript() override;
+    void RunScript(const QString &code, ScriptDone done) override;
+    qreal ZoomFactor() const override;
     void ClearHistory() override;
     void ClearAndReload(bool everything) override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageHost.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,6 +17,16 @@ inline QVariant RunPageScriptAndWait(QWebEngineView *view, const QString &code, 
 {
     const auto answer = std::make_shared<std::optional<QVariant>>();
     view->page()->runJavaScript(code, [answer](const QVariant &value) { *answer = value; });
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, timeout))
+        qWarning("page script did not answer");
+    return answer->value_or(QVariant());
+}
+
+// The same through the page host's own face, on whichever engine draws its page.
+inline QVariant RunPageScriptAndWait(TPageHost *host, const QString &code, int timeout = 10000)
+{
+    const auto answer = std::make_shared<std::optional<QVariant>>();
+    host->RunScript(code, [answer](const QVariant &value) { *answer = value; });
     if (!QTest::qWaitFor([&] { return answer->has_value(); }, timeout))
         qWarning("page script did not answer");
     return answer->value_or(QVariant());
