@@ -53,6 +53,10 @@ void TDevToolsPipe::AnswerAtOnce(Answer answer)
 
 bool TDevToolsPipe::Start(const QString &program, const QStringList &arguments)
 {
+    // A browser that has died while we still write to it must not end the program with it: the write
+    // fails instead.
+    static const bool pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    Q_UNUSED(pipeSignalIgnored)
     int toBrowser[2];
     int fromBrowser[2];
     if (!FProcess || pipe2(toBrowser, O_CLOEXEC) != 0)
@@ -147,8 +151,14 @@ void TDevToolsPipe::Send(const QString &method, const QJsonObject &params, const
         const ssize_t written = ::write(FToBrowser, at, size_t(left));
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            // The browser has gone; its end is on its way to our thread.
+            const Reply lost = FReplies.take(id);
+            sending.unlock();
+            if (lost)
+                lost({}, QStringLiteral("browser not running"));
             return;
+        }
         at += written;
         left -= written;
     }

@@ -125,6 +125,22 @@ private Q_SLOTS:
         pipe.Send(QStringLiteral("Peer.echo"), {}, {}, Note(QStringLiteral("late")));
         QCOMPARE(FSeen.last(), QStringLiteral("reply late browser not running"));
     }
+
+    // A browser that died before our thread heard of it: writing to it fails, the program goes on.
+    void sendToABrowserThatDied()
+    {
+        TDevToolsPipe pipe;
+        Start(pipe);
+        pipe.Send(QStringLiteral("Peer.exit"), {{QStringLiteral("count"), 0}});
+        const QString stat = QStringLiteral("/proc/%1/stat").arg(pipe.ProcessId());
+        QVERIFY(Busy([stat] {
+            QFile file(stat);
+            return !file.open(QIODevice::ReadOnly) || file.readAll().split(')').last().trimmed().startsWith('Z');
+        }));
+        pipe.Send(QStringLiteral("Peer.echo"), {}, {}, Note(QStringLiteral("late")));
+        QCOMPARE(FSeen, QStringList {QStringLiteral("reply late browser not running")});
+        QTRY_VERIFY_WITH_TIMEOUT(FSeen.contains(QStringLiteral("ended")), 20000);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDevToolsPipe)
