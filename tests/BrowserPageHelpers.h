@@ -1,6 +1,5 @@
 #pragma once
 
-#include "EngineView.h"
 #include "GameForm.h"
 #include "PageTestHelpers.h"
 
@@ -10,14 +9,13 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
-#include <QWebEngineView>
 #include <functional>
 
 // The game window's page for tst_browser: its state as demo/pages/browser.html reports it, real clicks on
 // its elements and keys to its window, and answers to the dialogs it opens.
-inline QWebEngineView *view()
+inline TPageHost *view()
 {
-    return gameWin ? EngineViewOf(gameWin->GamePage()) : nullptr;
+    return gameWin ? gameWin->GamePage() : nullptr;
 }
 inline QString state(const QString &key, int timeout = 10000)
 {
@@ -53,8 +51,8 @@ inline void clickElement(const QString &id)
                                    .arg(id))
               .toList();
     QCOMPARE(centre.size(), 2);
-    // Page pixels are the view's at the page's zoom.
-    const qreal zoom = view()->zoomFactor();
+    // Page pixels are the host's at the page's zoom; the page fills the host on either engine.
+    const qreal zoom = view()->ZoomFactor();
     const QPoint global
         = view()->mapToGlobal(QPoint(qRound(centre[0].toDouble() * zoom), qRound(centre[1].toDouble() * zoom)));
     xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()), QStringLiteral("click"),
