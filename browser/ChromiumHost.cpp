@@ -89,7 +89,8 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     const TChromiumPart::Send send = [this](const QString &method, const QJsonObject &params,
                                             TChromiumPart::Done done) { Command(method, params, std::move(done)); };
     FZoom = new TChromiumZoom(send, this);
-    FRequests = new TChromiumWindowRequests(send, this, [this] { return FZoom->Viewport(); });
+    FRequests = new TChromiumWindowRequests(
+        send, this, [this] { return FZoom->Viewport(); }, [this](const QString &code) { RunInOurWorld(code); });
     connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
     FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests,

@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
 
+constexpr int WorkerStartMs = 50;
+constexpr int WorkerStartChecks = 100;
 const QString WorkerName = QStringLiteral("zorvek-sound.js");
 
 const char Manifest[] = R"({"manifest_version": 3, "name": "Zorvek sound", "version": "1",
@@ -83,7 +86,7 @@ bool TChromiumSound::BrowserEvent(const QString &method, const QJsonObject &para
     return true;
 }
 
-void TChromiumSound::Apply()
+void TChromiumSound::Apply(int attempt)
 {
     if (FSession.isEmpty())
         return;
@@ -91,9 +94,21 @@ void TChromiumSound::Apply()
                 {{QStringLiteral("expression"),
                   QStringLiteral("zorvekMute(%1)").arg(FMuted ? QStringLiteral("true") : QStringLiteral("false"))},
                  {QStringLiteral("awaitPromise"), true}},
-                FSession, [](const QJsonObject &result, const QString &error) {
-                    if (!error.isEmpty() || result.contains(QStringLiteral("exceptionDetails")))
+                FSession, [this, attempt](const QJsonObject &result, const QString &error) {
+                    const QString thrown = result.value(QStringLiteral("exceptionDetails"))
+                                               .toObject()
+                                               .value(QStringLiteral("exception"))
+                                               .toObject()
+                                               .value(QStringLiteral("description"))
+                                               .toString();
+                    // The worker is a target before its script has run.
+                    if (error.isEmpty() && thrown.startsWith(QLatin1String("ReferenceError"))
+                        && attempt < WorkerStartChecks) {
+                        QTimer::singleShot(WorkerStartMs, this, [this, attempt] { Apply(attempt + 1); });
+                        return;
+                    }
+                    if (!error.isEmpty() || !thrown.isEmpty())
                         qWarning("chromium: the page's sound could not be set: %s",
-                                 qPrintable(error.isEmpty() ? QStringLiteral("the worker threw") : error));
+                                 qPrintable(error.isEmpty() ? thrown : error));
                 });
 }

@@ -22,7 +22,7 @@ public:
     bool BrowserEvent(const QString &method, const QJsonObject &params);
 
 private:
-    void Apply();
+    void Apply(int attempt = 0);
 
     TDevToolsPipe *FPipe;
     QString FWorker; // the worker's target

@@ -259,7 +259,14 @@ private Q_SLOTS:
         gameWin->setGeometry(restored);
         QTRY_COMPARE_WITH_TIMEOUT(gameWin->geometry(), restored, 10000);
         pressKeys(QStringLiteral("F11"));
-        QTRY_VERIFY_WITH_TIMEOUT(gameWin->isFullScreen() && gameWin->geometry() == screen, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(gameWin->isFullScreen() && gameWin->geometry() == screen,
+                                  qPrintable(QStringLiteral("full screen %1, at %2,%3 %4x%5")
+                                                 .arg(gameWin->isFullScreen())
+                                                 .arg(gameWin->x())
+                                                 .arg(gameWin->y())
+                                                 .arg(gameWin->width())
+                                                 .arg(gameWin->height())),
+                                  10000);
         pressKeys(QStringLiteral("F11"));
         QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isFullScreen() && gameWin->geometry() == restored, 10000);
         gameWin->showMaximized();
