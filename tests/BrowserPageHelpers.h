@@ -84,3 +84,16 @@ inline QStringList opened()
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                                          : QStringList();
 }
+// The window's place and size on the X server, what the player sees.
+inline QRect ShownGeometry(const QWidget *window)
+{
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+    info.waitForFinished(10000);
+    const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+    const auto field = [&](const QString &name) {
+        return QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(name)).match(text).captured(1).toInt();
+    };
+    return QRect(field(QStringLiteral("Absolute upper-left X")), field(QStringLiteral("Absolute upper-left Y")),
+                 field(QStringLiteral("Width")), field(QStringLiteral("Height")));
+}

@@ -259,14 +259,9 @@ private Q_SLOTS:
         gameWin->setGeometry(restored);
         QTRY_COMPARE_WITH_TIMEOUT(gameWin->geometry(), restored, 10000);
         pressKeys(QStringLiteral("F11"));
-        QTRY_VERIFY2_WITH_TIMEOUT(gameWin->isFullScreen() && gameWin->geometry() == screen,
-                                  qPrintable(QStringLiteral("full screen %1, at %2,%3 %4x%5")
-                                                 .arg(gameWin->isFullScreen())
-                                                 .arg(gameWin->x())
-                                                 .arg(gameWin->y())
-                                                 .arg(gameWin->width())
-                                                 .arg(gameWin->height())),
-                                  10000);
+        // As the X server has it: Qt may keep the place the window had before the window manager moved
+        // its frame, when it hears of the new size first.
+        QTRY_VERIFY_WITH_TIMEOUT(gameWin->isFullScreen() && ShownGeometry(gameWin) == screen, 10000);
         pressKeys(QStringLiteral("F11"));
         QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isFullScreen() && gameWin->geometry() == restored, 10000);
         gameWin->showMaximized();
