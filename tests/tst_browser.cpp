@@ -312,8 +312,17 @@ private Q_SLOTS:
     {
         const auto requests = [] { return PortalRequests().filter(QStringLiteral("GET /test/browser")).size(); };
         const int before = requests();
+        RunPageScriptAndWait(view(), QStringLiteral("window.reloaded = false; 1"));
         pressKeys(QStringLiteral("F5"));
         QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 1, 10000);
+        // The new document with its scripts: on Chromium a key pressed before them reaches the browser.
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return RunPageScriptAndWait(
+                           view(), QStringLiteral("window.reloaded === undefined && !!window.browserState"), 1000)
+                    .toBool();
+            },
+            10000));
 
         pressKeys(QStringLiteral("ctrl+plus"));
         QTRY_COMPARE(qRound(view()->ZoomFactor() * 100), 110);

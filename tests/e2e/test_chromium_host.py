@@ -420,15 +420,9 @@ class ChromiumHostPage(ChromiumWindow):
                     self.press("exit")
                 wait_until(lambda: geometry(game) == wa, what="game window back")
                 page = geometry(wait_until(self.page_window, what="page window"))
-                if leave == "Escape":
-                    # The window's own leaving: the page's handler reads the size it goes back to.
-                    wait_report("fullscreen", "off %dx%d" % page[2:], "page out of full screen")
-                else:
-                    # The page's own: the browser tells it before the window can move, so only its next
-                    # resize has the size.
-                    wait_until(lambda: reports("fullscreen")[-1:] and reports("fullscreen")[-1].startswith("off"),
-                               what="page out of full screen")
-                    wait_report("size", "%dx%dx1" % page[2:], "page back to its size")
+                # The window's leaving and the page's own alike: the window goes first, so the page's
+                # handler reads the size it goes back to.
+                wait_report("fullscreen", "off %dx%d" % page[2:], "page out of full screen")
 
         # window.close() asks the close button's question; the page stays when the player stays.
         browser = self.browsers()
