@@ -60,7 +60,10 @@ inline void clickElement(const QString &id)
 }
 inline void pressKeys(const QString &keys)
 {
-    gameWin->activateWindow();
+    // Activated only when it is not: activating again takes the keyboard from the page's own window
+    // (Chromium's) for a moment, and a key pressed then goes astray.
+    if (!gameWin->isActiveWindow())
+        gameWin->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(gameWin));
     xdo({QStringLiteral("key"), keys});
 }
