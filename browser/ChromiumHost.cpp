@@ -4,6 +4,7 @@
 #include "ChromiumDialogs.h"
 #include "ChromiumDownloads.h"
 #include "ChromiumKeys.h"
+#include "ChromiumLeave.h"
 #include "ChromiumPermissions.h"
 #include "ChromiumSignIn.h"
 #include "ChromiumSound.h"
@@ -93,8 +94,9 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
         send, this, [this] { return FZoom->Viewport(); }, [this](const QString &code) { RunInOurWorld(code); });
     connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
-    FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests,
-              new TChromiumSignIn(send, this)};
+    FLeave = new TChromiumLeave(send, this);
+    FParts = {FLeave,    new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom,
+              FRequests, new TChromiumSignIn(send, this)};
     // Our profile is free once the browser of the last game window has ended.
     EndingBrowsers::WhenNoneEnding(this, [this, program] { Launch(program); });
 }
@@ -161,6 +163,8 @@ void TChromiumHost::focusInEvent(QFocusEvent *event)
 void TChromiumHost::Command(const QString &method, const QJsonObject &params,
                             std::function<void(const QJsonObject &)> done)
 {
+    if (FLeave && (method == QLatin1String("Page.navigate") || method == QLatin1String("Page.reload")))
+        FLeave->Departing(method, params);
     TDevToolsPipe::Reply reply;
     if (done)
         reply = [done = std::move(done)](const QJsonObject &result, const QString &) { done(result); };

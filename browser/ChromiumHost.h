@@ -8,6 +8,7 @@
 
 class QTimer;
 class TChromiumDownloads;
+class TChromiumLeave;
 class TChromiumPart;
 class TChromiumSound;
 class TChromiumWindowRequests;
@@ -86,5 +87,6 @@ private:
     QSet<QString> FOpening; // windows the page opened, their address still to come
     TChromiumZoom *FZoom;
     TChromiumWindowRequests *FRequests;
+    TChromiumLeave *FLeave = nullptr;
     QList<TChromiumPart *> FParts; // hear the page's events first
 };

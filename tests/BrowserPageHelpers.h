@@ -65,6 +65,9 @@ inline void pressKeys(const QString &keys)
     if (!gameWin->isActiveWindow())
         gameWin->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(gameWin));
+    // The page has the keyboard once the window has handed it on (Chromium's window, inside ours).
+    QVERIFY(QTest::qWaitFor(
+        [] { return RunPageScriptAndWait(view(), QStringLiteral("document.hasFocus()"), 1000).toBool(); }, 10000));
     xdo({QStringLiteral("key"), keys});
 }
 // Answers the next modal dialog of type T with `answer` once it shows.

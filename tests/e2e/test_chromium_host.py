@@ -310,7 +310,7 @@ class ChromiumHostPage(ChromiumWindow):
         self.assertIn("geolocation 1", reports("permission"))  # PERMISSION_DENIED
         self.assertNotIn("camera given", reports("permission"))
 
-        # A page that asks before it is left: ours asks too (the browser's own dialog cannot be kept away),
+        # A page that asks before it is left: ours asks, the browser's own is answered before it is drawn,
         # and our answer is the page's.
         self.press("leave")
         for answer in ("Escape", "Return"):
@@ -319,6 +319,8 @@ class ChromiumHostPage(ChromiumWindow):
             box = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
                              what="our question before leaving")[0]
             wait_until(lambda: active_window() == box, what="our question active")
+            # The page's own window and nothing else of the browser's.
+            self.assertEqual(len(self.browser_windows()), 1, "the browser's own question is gone")
             if answer == "Escape":
                 screenshot("chromium-5-leave")
             key(answer)
