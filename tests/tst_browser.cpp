@@ -129,6 +129,7 @@ private Q_SLOTS:
         QString target;
         answerNext<QFileDialog>([&](QFileDialog *dialog) {
             shown = dialog->selectedFiles().value(0);
+            SaveDesktopPicture(QStringLiteral("save-dialog"));
             if (outcome == QLatin1String("refused")) {
                 dialog->reject();
                 return;
