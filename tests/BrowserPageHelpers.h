@@ -1,15 +1,21 @@
 #pragma once
 
 #include "GameForm.h"
+#include "GameWindows.h"
 #include "PageTestHelpers.h"
+#include "WebProfile.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 #include <functional>
+#include <optional>
 
 // The game window's page for tst_browser: its state as demo/pages/browser.html reports it, real clicks on
 // its elements and keys to its window, and answers to the dialogs it opens.
@@ -84,6 +90,23 @@ template<typename T> void answerNext(std::function<void(T *)> answer)
     });
     timer->start();
 }
+// The game window on `address`, maximised to the work area and in front, so that clicks land where the
+// page says; a new one when there is none.
+inline void OpenBrowserPage(const QString &address)
+{
+    if (!gameWin)
+        OpenGameWindow(address);
+    else
+        view()->Load(QUrl(address));
+    QVERIFY(gameWin);
+    QTRY_VERIFY_WITH_TIMEOUT(gameWin->isVisible() && gameWin->isMaximized()
+                                 && gameWin->geometry() == gameWin->screen()->availableGeometry(),
+                             10000);
+    gameWin->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(gameWin));
+    QVERIFY(stateBecomes(
+        QStringLiteral("audio"), [](const QString &now) { return !now.isEmpty(); }, 20000));
+}
 inline QStringList opened()
 {
     QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
@@ -103,3 +126,20 @@ inline QRect ShownGeometry(const QWidget *window)
     return QRect(field(QStringLiteral("Absolute upper-left X")), field(QStringLiteral("Absolute upper-left Y")),
                  field(QStringLiteral("Width")), field(QStringLiteral("Height")));
 }
+// What the host tells of the downloads while it lives: the last share, and how the last one ended. And
+// Qt WebEngine's own request, which only that engine has: the program offers no cancel of its own, and
+// the Chromium host's downloads run in a browser process of its own.
+struct TDownloadWatch : QObject
+{
+    int Percent = -2;
+    std::optional<bool> Finished;
+    QPointer<QWebEngineDownloadRequest> Request;
+
+    explicit TDownloadWatch(TPageHost *host)
+    {
+        connect(host, &TPageHost::DownloadProgress, this, [this](const QString &, int now) { Percent = now; });
+        connect(host, &TPageHost::DownloadFinished, this, [this](const QString &, bool ok) { Finished = ok; });
+        connect(SharedWebProfile(), &QWebEngineProfile::downloadRequested, this,
+                [this](QWebEngineDownloadRequest *download) { Request = download; });
+    }
+};

@@ -10,7 +10,6 @@
 #include "SetupForm.h"
 #include "SignInDialog.h"
 #include "SoundServer.h"
-#include "WebProfile.h"
 #include "WorkArea.h"
 #include "followForm.h"
 #include "startForm.h"
@@ -24,17 +23,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineProfile>
 #include <functional>
 #include <memory>
-#include <optional>
 
 // The game page as the browser a real portal needs, through the real windows on the test desktop:
 // downloads, sign-in prompts, full screen, sound, keys, zoom, window.close(), late pop-ups, dialogs.
@@ -46,22 +40,7 @@ class TestBrowser : public QObject
     ProgramWindows program;
     std::unique_ptr<TSoundServer> sound; // what the speakers get
 
-    void openBrowserPage()
-    {
-        if (!gameWin)
-            OpenGameWindow(base + QStringLiteral("/test/browser"));
-        else
-            view()->Load(QUrl(base + QStringLiteral("/test/browser")));
-        QVERIFY(gameWin);
-        // Maximised to the work area and in front, so that clicks land where the page says.
-        QTRY_VERIFY_WITH_TIMEOUT(gameWin->isVisible() && gameWin->isMaximized()
-                                     && gameWin->geometry() == gameWin->screen()->availableGeometry(),
-                                 10000);
-        gameWin->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(gameWin));
-        QVERIFY(stateBecomes(
-            QStringLiteral("audio"), [](const QString &now) { return !now.isEmpty(); }, 20000));
-    }
+    void openBrowserPage() { OpenBrowserPage(base + QStringLiteral("/test/browser")); }
     static QString downloadFolder() { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
 
 private Q_SLOTS:
@@ -117,8 +96,7 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         QFETCH(QString, offered);
         QFETCH(qint64, size);
-        // Only Qt WebEngine's download request can be cancelled from outside: the program offers no cancel
-        // of its own, and the Chromium host's downloads run in a browser process of its own.
+        // Only Qt WebEngine's download request can be cancelled from outside (TDownloadWatch).
         if (outcome == QLatin1String("cancelled") && view()->DrawsInItsOwnWindow())
             QSKIP("the engine's own download request, which the test cancels, is Qt WebEngine's alone");
         QDir folder(downloadFolder());
@@ -137,49 +115,34 @@ private Q_SLOTS:
             target = shown;
             QMetaObject::invokeMethod(dialog, "accept");
         });
-        // What the host tells of the download: its last share, and how it ended.
-        int percent = -2;
-        std::optional<bool> finished;
-        const QMetaObject::Connection watchProgress
-            = connect(view(), &TPageHost::DownloadProgress, this, [&](const QString &, int now) { percent = now; });
-        const QMetaObject::Connection watchEnd
-            = connect(view(), &TPageHost::DownloadFinished, this, [&](const QString &, bool ok) { finished = ok; });
-        QPointer<QWebEngineDownloadRequest> request;
-        const QMetaObject::Connection watchRequest
-            = connect(SharedWebProfile(), &QWebEngineProfile::downloadRequested, this,
-                      [&](QWebEngineDownloadRequest *download) { request = download; });
-        const auto unwatch = qScopeGuard([&] {
-            disconnect(watchProgress);
-            disconnect(watchEnd);
-            disconnect(watchRequest);
-        });
+        const TDownloadWatch watch(view());
         clickElement(element);
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
         QCOMPARE(shown, folder.filePath(offered));
         const auto files = [&] { return folder.entryList(QDir::Files | QDir::Hidden); };
-        const auto loading = [&] { return percent > 0; };
+        const auto loading = [&] { return watch.Percent > 0; };
 
         if (outcome == QLatin1String("saved")) {
             // Generous: on a loaded machine the engine may take its time to finish and hand the file over.
-            QTRY_VERIFY2_WITH_TIMEOUT(
-                QFileInfo(target).size() == size,
-                qPrintable(files().join(QLatin1Char(' '))
-                           + QStringLiteral(" at %1 %, ended %2").arg(percent).arg(finished ? int(*finished) : -1)),
-                60000);
+            QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(target).size() == size,
+                                      qPrintable(files().join(QLatin1Char(' '))
+                                                 + QStringLiteral(" at %1 %, ended %2")
+                                                       .arg(watch.Percent)
+                                                       .arg(watch.Finished ? int(*watch.Finished) : -1)),
+                                      60000);
             QTRY_COMPARE(files(), QStringList {QFileInfo(target).fileName()});
-            QTRY_VERIFY(finished.has_value());
-            QVERIFY(*finished);
+            QTRY_VERIFY(watch.Finished == std::optional<bool>(true));
         } else if (outcome == QLatin1String("cancelled")) {
-            QTRY_VERIFY_WITH_TIMEOUT(request && loading(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(watch.Request && loading(), 10000);
             SaveDesktopPicture(QStringLiteral("download-progress"));
             QVERIFY(!QFileInfo::exists(target)); // never a half file under the final name
-            request->cancel();
+            watch.Request->cancel();
             QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 10000);
-            QTRY_VERIFY(finished == std::optional<bool>(false));
+            QTRY_VERIFY(watch.Finished == std::optional<bool>(false));
         } else if (outcome == QLatin1String("interrupted")) {
             QTRY_VERIFY_WITH_TIMEOUT(loading(), 10000);
             QVERIFY(!QFileInfo::exists(target));
-            QTRY_VERIFY_WITH_TIMEOUT(finished == std::optional<bool>(false), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(watch.Finished == std::optional<bool>(false), 60000);
             QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 10000);
         } else {
             QTRY_VERIFY(!QApplication::activeModalWidget());
@@ -295,16 +258,14 @@ private Q_SLOTS:
         (void)stateBecomes(QStringLiteral("synth"), synth);
         QCOMPARE(state(QStringLiteral("synth")), synth);
         // Heard only once the sound played alone so far has gone: a second of silence first, hidden.
-        ToggleWithTrayIcon(gameWin, true);
-        QTRY_VERIFY_WITH_TIMEOUT(sound->Silent(), 15000);
-        QCOMPARE(state(QStringLiteral("synth")), synth);
-        QCOMPARE(state(QStringLiteral("elementMuted")), QStringLiteral("false"));
-        ToggleWithTrayIcon(gameWin, true);
-        QTRY_VERIFY_WITH_TIMEOUT(sound->Heard(), 15000);
-        ToggleWithTrayIcon(gameWin, true);
-        QTRY_VERIFY_WITH_TIMEOUT(sound->Silent(), 15000);
-        ToggleWithTrayIcon(gameWin, true);
-        QTRY_VERIFY_WITH_TIMEOUT(sound->Heard(), 15000);
+        for (int round = 0; round < 2; ++round) {
+            ToggleWithTrayIcon(gameWin, true);
+            QTRY_VERIFY_WITH_TIMEOUT(sound->Silent(), 15000);
+            QCOMPARE(state(QStringLiteral("synth")), synth);
+            QCOMPARE(state(QStringLiteral("elementMuted")), QStringLiteral("false"));
+            ToggleWithTrayIcon(gameWin, true);
+            QTRY_VERIFY_WITH_TIMEOUT(sound->Heard(), 15000);
+        }
     }
 
     // F5 loads the page again from the server; the zoom keys change it in steps of 10 % and the next game
