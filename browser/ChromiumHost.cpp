@@ -3,6 +3,7 @@
 #include "ChromiumCommandLine.h"
 #include "ChromiumDialogs.h"
 #include "ChromiumDownloads.h"
+#include "ChromiumFrames.h"
 #include "ChromiumKeys.h"
 #include "ChromiumLeave.h"
 #include "ChromiumPermissions.h"
@@ -97,6 +98,8 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     FLeave = new TChromiumLeave(send, this);
     FParts = {FLeave,    new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom,
               FRequests, new TChromiumSignIn(send, this)};
+    FFrames = new TChromiumFrames(send, FPipe, FParts, this);
+    FParts.append(FFrames);
     // Our profile is free once the browser of the last game window has ended.
     EndingBrowsers::WhenNoneEnding(this, [this, program] { Launch(program); });
 }
@@ -187,12 +190,17 @@ void TChromiumHost::RunInOurWorld(const QString &expression)
 
 void TChromiumHost::BrowserEvent(const QString &method, const QJsonObject &params, const QString &session)
 {
-    if (method.startsWith(QLatin1String("Target.")) && !FSound->BrowserEvent(method, params))
-        TargetEvent(method, params);
-    else if (method.startsWith(QLatin1String("Browser.download")))
+    // The page's session tells of its frames' sessions; the browser's, of its pages and our sound worker.
+    if (method.startsWith(QLatin1String("Target.")) && session.isEmpty()) {
+        if (!FSound->BrowserEvent(method, params))
+            TargetEvent(method, params);
+    } else if (method.startsWith(QLatin1String("Browser.download"))) {
         FDownloads->BrowserEvent(method, params);
-    else if (!session.isEmpty() && session == FSession)
+    } else if (!session.isEmpty() && session == FSession) {
         PageEvent(method, params);
+    } else if (FFrames->Has(session)) {
+        FFrames->SessionEvent(session, method, params);
+    }
 }
 
 void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params)

@@ -8,6 +8,7 @@
 
 class QTimer;
 class TChromiumDownloads;
+class TChromiumFrames;
 class TChromiumLeave;
 class TChromiumPart;
 class TChromiumSound;
@@ -88,5 +89,6 @@ private:
     TChromiumZoom *FZoom;
     TChromiumWindowRequests *FRequests;
     TChromiumLeave *FLeave = nullptr;
+    TChromiumFrames *FFrames;
     QList<TChromiumPart *> FParts; // hear the page's events first
 };
