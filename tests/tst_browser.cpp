@@ -26,7 +26,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -107,6 +106,7 @@ private Q_SLOTS:
         QString target;
         answerNext<QFileDialog>([&](QFileDialog *dialog) {
             shown = dialog->selectedFiles().value(0);
+            (void)QTest::qWaitForWindowExposed(dialog); // drawn before the picture, not only mapped
             SaveDesktopPicture(QStringLiteral("save-dialog"));
             if (outcome == QLatin1String("refused")) {
                 dialog->reject();
