@@ -8,14 +8,16 @@
 
 namespace {
 
-// In the page's own world, first of all its scripts: once told, the next beforeunload reaches none of the
-// page's handlers.
+// In the page's own world, first of all its scripts: once told, the next beforeunload, and only that one,
+// reaches none of the page's handlers.
 const char SkipScript[] = R"JS((function (word) {
     if (window !== top) return;
     var skip = false;
     document.addEventListener(word, function () { skip = true; }, true);
     window.addEventListener('beforeunload', function (e) {
-        if (skip) e.stopImmediatePropagation();
+        if (!skip) return;
+        skip = false;
+        e.stopImmediatePropagation();
     }, true);
 })('%1');)JS";
 
