@@ -34,6 +34,8 @@ QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSi
     QStringList arguments {
         QStringLiteral("--user-data-dir=") + profile,
         QStringLiteral("--remote-debugging-pipe"),
+        // Our sound extension loads over the pipe, which only we hold.
+        QStringLiteral("--enable-unsafe-extension-debugging"),
         QStringLiteral("--class=") + QString::fromLatin1(windowClass),
         // Its window goes inside ours, which only X11 allows (XWayland in a Wayland session).
         QStringLiteral("--ozone-platform=x11"),

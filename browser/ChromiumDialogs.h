@@ -10,8 +10,8 @@ class QWidget;
 // The page's alert, confirm and prompt as our dialogs over the game window (PageDialogs), never the
 // browser's own. Chromium shows its own as well as telling the DevTools client, so the page's functions
 // ask us instead, through a synchronous request that the host answers (the page waits in it as in the
-// browser's dialog). A page whose rules refuse that request, and a beforeunload question, get the
-// browser's dialog as before, answered by ours too.
+// browser's dialog). A page whose rules refuse that request, and a beforeunload question that
+// TChromiumLeave does not take, get the browser's dialog as before, answered by ours too.
 class TChromiumDialogs : public TChromiumPart
 {
     Q_OBJECT

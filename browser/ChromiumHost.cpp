@@ -2,10 +2,13 @@
 
 #include "ChromiumCommandLine.h"
 #include "ChromiumDialogs.h"
+#include "ChromiumDownloads.h"
 #include "ChromiumFrames.h"
 #include "ChromiumKeys.h"
+#include "ChromiumLeave.h"
 #include "ChromiumPermissions.h"
 #include "ChromiumSignIn.h"
+#include "ChromiumSound.h"
 #include "ChromiumWindowRequests.h"
 #include "ChromiumZoom.h"
 #include "DevToolsPipe.h"
@@ -37,14 +40,6 @@ const char RetryHook[] = R"JS(document.addEventListener('click', function (e) {
     if (link && location.protocol === 'data:') { e.preventDefault(); zorvekRetry(''); }
 }, true);)JS";
 
-// Media elements of the page muted by us carry this mark, so that unmuting leaves the page's own alone.
-const char MuteScript[] = R"JS((function (muted) {
-    document.querySelectorAll('audio, video').forEach(function (m) {
-        if (muted && !m.muted) { m.muted = true; m.dataset.zorvekMuted = '1'; }
-        else if (!muted && m.dataset.zorvekMuted) { m.muted = false; delete m.dataset.zorvekMuted; }
-    });
-})(%1))JS";
-
 constexpr int WindowSearchMs = 50;
 // Checks, once placed, that the window stays ours: a window manager may still be letting it go.
 constexpr int SettledChecks = 20;
@@ -72,13 +67,16 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     , FWindowWatch(new QTimer(this))
     , FRetry(new TRetrySchedule(this))
     , FShown(new TEmbeddedShown(this))
+    , FSound(new TChromiumSound(FPipe, this))
+    , FDownloads(new TChromiumDownloads(FPipe, this))
 {
     static int hosts = 0;
     FClass = "ZorvekPage" + QByteArray::number(QCoreApplication::applicationPid()) + '-' + QByteArray::number(++hosts);
     // A window of our own, for the browser's to sit in.
     setAttribute(Qt::WA_NativeWindow);
     setFocusPolicy(Qt::StrongFocus);
-    FDownloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    connect(FDownloads, &TChromiumDownloads::Progress, this, &TPageHost::DownloadProgress);
+    connect(FDownloads, &TChromiumDownloads::Finished, this, &TPageHost::DownloadFinished);
 
     connect(FWindowWatch, &QTimer::timeout, this, &TChromiumHost::PlaceWindow);
     // The window manager gives the keyboard to our top-level window; the page is where it goes on to.
@@ -93,11 +91,13 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     const TChromiumPart::Send send = [this](const QString &method, const QJsonObject &params,
                                             TChromiumPart::Done done) { Command(method, params, std::move(done)); };
     FZoom = new TChromiumZoom(send, this);
-    FRequests = new TChromiumWindowRequests(send, this, [this] { return FZoom->Viewport(); });
+    FRequests = new TChromiumWindowRequests(
+        send, this, [this] { return FZoom->Viewport(); }, [this](const QString &code) { RunInOurWorld(code); });
     connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
-    FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests,
-              new TChromiumSignIn(send, this, FPipe)};
+    FLeave = new TChromiumLeave(send, this);
+    FParts = {FLeave,    new TChromiumDialogs(send, this),      new TChromiumKeys(send, this, FZoom), FZoom,
+              FRequests, new TChromiumSignIn(send, this, FPipe)};
     FFrames = new TChromiumFrames(send, FPipe, FParts, this);
     FParts.append(FFrames);
     // Our profile is free once the browser of the last game window has ended.
@@ -116,18 +116,16 @@ qint64 TChromiumHost::ProcessId() const
 
 void TChromiumHost::Launch(const QString &program)
 {
-    const QStringList arguments
-        = ChromiumCommandLine::Arguments(ChromiumCommandLine::PreparedProfile(), FClass, size());
+    const QString profile = ChromiumCommandLine::PreparedProfile();
+    const QStringList arguments = ChromiumCommandLine::Arguments(profile, FClass, size());
     if (!FPipe->Start(program, arguments)) {
         qWarning("chromium could not be started: %s", qPrintable(program));
         return;
     }
     FPipe->Send(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}});
     RefusePagePermissions(FPipe);
-    FPipe->Send(QStringLiteral("Browser.setDownloadBehavior"),
-                {{QStringLiteral("behavior"), QStringLiteral("allow")},
-                 {QStringLiteral("downloadPath"), FDownloadFolder},
-                 {QStringLiteral("eventsEnabled"), true}});
+    FSound->Start(profile);
+    FDownloads->Start(profile);
     FWindowWatch->start(WindowSearchMs);
 }
 
@@ -168,6 +166,8 @@ void TChromiumHost::focusInEvent(QFocusEvent *event)
 void TChromiumHost::Command(const QString &method, const QJsonObject &params,
                             std::function<void(const QJsonObject &)> done)
 {
+    if (FLeave && (method == QLatin1String("Page.navigate") || method == QLatin1String("Page.reload")))
+        FLeave->Departing(method, params);
     TDevToolsPipe::Reply reply;
     if (done)
         reply = [done = std::move(done)](const QJsonObject &result, const QString &) { done(result); };
@@ -190,15 +190,17 @@ void TChromiumHost::RunInOurWorld(const QString &expression)
 
 void TChromiumHost::BrowserEvent(const QString &method, const QJsonObject &params, const QString &session)
 {
-    // The page's session tells of its frames' sessions; the browser's, of its pages.
-    if (method.startsWith(QLatin1String("Target.")) && session.isEmpty())
-        TargetEvent(method, params);
-    else if (method.startsWith(QLatin1String("Browser.download")))
-        DownloadEvent(method, params);
-    else if (!session.isEmpty() && session == FSession)
+    // The page's session tells of its frames' sessions; the browser's, of its pages and our sound worker.
+    if (method.startsWith(QLatin1String("Target.")) && session.isEmpty()) {
+        if (!FSound->BrowserEvent(method, params))
+            TargetEvent(method, params);
+    } else if (method.startsWith(QLatin1String("Browser.download"))) {
+        FDownloads->BrowserEvent(method, params);
+    } else if (!session.isEmpty() && session == FSession) {
         PageEvent(method, params);
-    else if (FFrames->Has(session))
+    } else if (FFrames->Has(session)) {
         FFrames->SessionEvent(session, method, params);
+    }
 }
 
 void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params)
@@ -349,30 +351,6 @@ void TChromiumHost::NavigationFailed(const QUrl &address, const QString &error)
         QUrl(QStringLiteral("data:text/html;charset=utf-8;base64,") + QString::fromLatin1(html.toUtf8().toBase64())));
 }
 
-void TChromiumHost::DownloadEvent(const QString &method, const QJsonObject &params)
-{
-    const QString id = params.value(QStringLiteral("guid")).toString();
-    if (method == QLatin1String("Browser.downloadWillBegin")) {
-        const QString name = params.value(QStringLiteral("suggestedFilename")).toString();
-        FDownloads.insert(id, name);
-        Q_EMIT DownloadProgress(name, -1);
-        return;
-    }
-    if (method != QLatin1String("Browser.downloadProgress") || !FDownloads.contains(id))
-        return;
-    const QString state = params.value(QStringLiteral("state")).toString();
-    const double total = params.value(QStringLiteral("totalBytes")).toDouble();
-    const double received = params.value(QStringLiteral("receivedBytes")).toDouble();
-    if (state == QLatin1String("inProgress")) {
-        Q_EMIT DownloadProgress(FDownloads.value(id), total > 0 ? int(received * 100 / total) : -1);
-        return;
-    }
-    const QString name = FDownloads.take(id);
-    const QString path = params.value(QStringLiteral("filePath")).toString();
-    Q_EMIT DownloadFinished(path.isEmpty() ? QDir(FDownloadFolder).filePath(name) : path,
-                            state == QLatin1String("completed"));
-}
-
 void TChromiumHost::Navigate(const QUrl &address)
 {
     if (FSession.isEmpty()) {
@@ -414,7 +392,7 @@ void TChromiumHost::SetZoomFactor(qreal factor)
 
 void TChromiumHost::SetMuted(bool muted)
 {
-    RunInOurWorld(QString::fromLatin1(MuteScript).arg(muted ? QStringLiteral("true") : QStringLiteral("false")));
+    FSound->SetMuted(muted);
 }
 
 void TChromiumHost::ExitFullScreen()

@@ -7,8 +7,11 @@
 #include <QSet>
 
 class QTimer;
+class TChromiumDownloads;
 class TChromiumFrames;
+class TChromiumLeave;
 class TChromiumPart;
+class TChromiumSound;
 class TChromiumWindowRequests;
 class TChromiumZoom;
 class TDevToolsPipe;
@@ -63,12 +66,13 @@ private:
     void Attach(const QString &targetId);
     void HandOver(const QString &targetId, const QUrl &address);
     void NavigationFailed(const QUrl &address, const QString &error);
-    void DownloadEvent(const QString &method, const QJsonObject &params);
 
     TDevToolsPipe *FPipe;
     QTimer *FWindowWatch;
     TRetrySchedule *FRetry;
     TEmbeddedShown *FShown; // the browser told when our window is hidden or minimised
+    TChromiumSound *FSound;
+    TChromiumDownloads *FDownloads;
     QByteArray FClass; // the window class that tells its window from every other
     quintptr FWindow = 0;
     int FWindowChecks = 0;
@@ -82,10 +86,9 @@ private:
     bool FReloadAfterCrash = false;
     QHash<QString, QUrl> FDocuments; // main-frame document requests by id
     QSet<QString> FOpening; // windows the page opened, their address still to come
-    QHash<QString, QString> FDownloads; // file names by download id
-    QString FDownloadFolder;
     TChromiumZoom *FZoom;
     TChromiumWindowRequests *FRequests;
+    TChromiumLeave *FLeave = nullptr;
     TChromiumFrames *FFrames;
     QList<TChromiumPart *> FParts; // hear the page's events first
 };

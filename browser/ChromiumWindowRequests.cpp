@@ -11,6 +11,8 @@ constexpr int SizeCheckMs = 25;
 constexpr int SizeChecks = 40;
 const QString FullScreenBinding = QStringLiteral("zorvekFullScreen");
 const QString CloseBinding = QStringLiteral("zorvekClose");
+const QString LeaveBinding = QStringLiteral("zorvekLeaveFullScreen");
+const char LeaveNow[] = "document.fullscreenElement && document.exitFullscreen()";
 
 const char FullScreenScript[] = R"JS(if (window === top) {
     document.addEventListener('fullscreenchange', function () {
@@ -27,12 +29,40 @@ const char CloseScript[] = R"JS((function () {
         configurable: true, enumerable: true});
 })();)JS";
 
+// In the page's own world too: the page's leaving asks the window to go first, so that its
+// fullscreenchange handler reads the size the window gives back. Answered as the browser's own function
+// would be, once the page has left.
+const char LeaveScript[] = R"JS((function () {
+    var ask = window.zorvekLeaveFullScreen;
+    delete window.zorvekLeaveFullScreen;
+    if (window !== top || typeof ask !== 'function') return;
+    function replace(name, promised) {
+        var own = Document.prototype[name];
+        if (typeof own !== 'function') return;
+        var f = {[name]: function () {
+            if (this !== document || !document.fullscreenElement) return own.apply(this, arguments);
+            ask('');
+            if (!promised) return undefined;
+            return new Promise(function (done) {
+                document.addEventListener('fullscreenchange', function () { done(); }, {once: true});
+            });
+        }}[name];
+        Object.defineProperty(Document.prototype, name, {value: f, writable: true, configurable: true,
+            enumerable: true});
+    }
+    replace('exitFullscreen', true);
+    replace('webkitExitFullscreen', false);
+    replace('webkitCancelFullScreen', false);
+})();)JS";
+
 } // namespace
 
-TChromiumWindowRequests::TChromiumWindowRequests(Send send, QWidget *host, std::function<QSize()> viewport)
+TChromiumWindowRequests::TChromiumWindowRequests(Send send, QWidget *host, std::function<QSize()> viewport,
+                                                 std::function<void(const QString &)> runInOurWorld)
     : TChromiumPart(std::move(send), host)
     , FHost(host)
     , FViewport(std::move(viewport))
+    , FRunInOurWorld(std::move(runInOurWorld))
 {
 }
 
@@ -48,9 +78,8 @@ void TChromiumWindowRequests::Accept()
 {
     if (!std::exchange(FExiting, false))
         return;
-    Command(
-        QStringLiteral("Runtime.evaluate"),
-        {{QStringLiteral("expression"), QStringLiteral("document.fullscreenElement && document.exitFullscreen()")}});
+    // Where the page's own replacement of the function cannot answer it.
+    FRunInOurWorld(QString::fromLatin1(LeaveNow));
 }
 
 void TChromiumWindowRequests::SetFullScreen(bool on)
@@ -66,6 +95,7 @@ void TChromiumWindowRequests::Attached()
 {
     AddToWorld(OurWorld(), FullScreenBinding, QString::fromLatin1(FullScreenScript));
     AddToWorld(QString(), CloseBinding, QString::fromLatin1(CloseScript));
+    AddToWorld(QString(), LeaveBinding, QString::fromLatin1(LeaveScript));
 }
 
 bool TChromiumWindowRequests::PageEvent(const QString &method, const QJsonObject &params)
@@ -79,6 +109,14 @@ bool TChromiumWindowRequests::PageEvent(const QString &method, const QJsonObject
     const QString fullScreen = BindingCall(method, params, FullScreenBinding);
     if (!fullScreen.isNull()) {
         SetFullScreen(fullScreen == QLatin1String("on"));
+        return true;
+    }
+    if (!BindingCall(method, params, LeaveBinding).isNull()) {
+        // A full screen the window never took is left at once.
+        if (FFullScreen)
+            Exit();
+        else
+            FRunInOurWorld(QString::fromLatin1(LeaveNow));
         return true;
     }
     if (!BindingCall(method, params, CloseBinding).isNull()) {

@@ -15,11 +15,13 @@ class TChromiumWindowRequests : public TChromiumPart
 {
     Q_OBJECT
 public:
-    // `viewport`: the page's size in CSS pixels once the browser has its window's.
-    TChromiumWindowRequests(Send send, QWidget *host, std::function<QSize()> viewport);
+    // `viewport`: the page's size in CSS pixels once the browser has its window's; `runInOurWorld` runs a
+    // script in the host's world of the page, out of the page's reach.
+    TChromiumWindowRequests(Send send, QWidget *host, std::function<QSize()> viewport,
+                            std::function<void(const QString &)> runInOurWorld);
 
     // The window leaves the full screen first (FullScreenRequested(false)); the page is told on Accept,
-    // its handler then reading the size it goes back to.
+    // its handler then reading the size it goes back to. The page's own exitFullscreen() comes here too.
     void Exit();
     void Accept();
 
@@ -37,6 +39,7 @@ private:
     QWidget *FHost;
     bool FFullScreen = false;
     std::function<QSize()> FViewport;
+    std::function<void(const QString &)> FRunInOurWorld;
     bool FExiting = false;
     int FSizeChecks = 0;
 };

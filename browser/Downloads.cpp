@@ -92,6 +92,14 @@ QString TDownloads::CleanFileName(const QString &suggested)
     return name.isEmpty() ? QStringLiteral("download") : CapName(name, MaxNameBytes);
 }
 
+QFileDialog *TDownloads::SaveDialog(QWidget *owner, const QString &proposed)
+{
+    auto *dialog = new QFileDialog(owner, QStringLiteral("保存文件"), proposed);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setWindowModality(Qt::WindowModal);
+    return dialog;
+}
+
 QString TDownloads::PartName(const QString &fileName)
 {
     // Short enough that the engine's own suffix still fits in a name.
@@ -109,10 +117,7 @@ void TDownloads::Requested(QWebEngineDownloadRequest *download)
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QString name = CleanFileName(download->suggestedFileName());
     // Over the page's window only; the engine wants the answer before this returns.
-    QPointer<QFileDialog> dialog
-        = new QFileDialog(OwnerWindow(download), QStringLiteral("保存文件"), folder + QLatin1Char('/') + name);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setWindowModality(Qt::WindowModal);
+    QPointer<QFileDialog> dialog = SaveDialog(OwnerWindow(download), folder + QLatin1Char('/') + name);
     const QPointer<QWebEngineDownloadRequest> guard(download);
     const bool chosen = dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty();
     const QString target = chosen ? dialog->selectedFiles().constFirst() : QString();

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+class QFileDialog;
 class QWebEngineDownloadRequest;
 class QWebEngineProfile;
 
@@ -22,6 +23,8 @@ public:
     // A name that is safe as one file name in a folder: no path separators, no control characters, no
     // leading dots, at most 255 bytes in UTF-8 with its extension kept; "download" when nothing is left.
     static QString CleanFileName(const QString &suggested);
+    // The question where to save `proposed` (a full path), over `owner` only, not opened yet.
+    static QFileDialog *SaveDialog(QWidget *owner, const QString &proposed);
     // Where a download of `fileName` waits until it is complete.
     static QString PartName(const QString &fileName);
 

@@ -1,23 +1,27 @@
 #pragma once
 
-#include "EngineView.h"
 #include "GameForm.h"
+#include "GameWindows.h"
 #include "PageTestHelpers.h"
+#include "WebProfile.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <QWebEngineView>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 #include <functional>
+#include <optional>
 
 // The game window's page for tst_browser: its state as demo/pages/browser.html reports it, real clicks on
 // its elements and keys to its window, and answers to the dialogs it opens.
-inline QWebEngineView *view()
+inline TPageHost *view()
 {
-    return gameWin ? EngineViewOf(gameWin->GamePage()) : nullptr;
+    return gameWin ? gameWin->GamePage() : nullptr;
 }
 inline QString state(const QString &key, int timeout = 10000)
 {
@@ -53,8 +57,8 @@ inline void clickElement(const QString &id)
                                    .arg(id))
               .toList();
     QCOMPARE(centre.size(), 2);
-    // Page pixels are the view's at the page's zoom.
-    const qreal zoom = view()->zoomFactor();
+    // Page pixels are the host's at the page's zoom; the page fills the host on either engine.
+    const qreal zoom = view()->ZoomFactor();
     const QPoint global
         = view()->mapToGlobal(QPoint(qRound(centre[0].toDouble() * zoom), qRound(centre[1].toDouble() * zoom)));
     xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()), QStringLiteral("click"),
@@ -62,8 +66,14 @@ inline void clickElement(const QString &id)
 }
 inline void pressKeys(const QString &keys)
 {
-    gameWin->activateWindow();
+    // Activated only when it is not: activating again takes the keyboard from the page's own window
+    // (Chromium's) for a moment, and a key pressed then goes astray.
+    if (!gameWin->isActiveWindow())
+        gameWin->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(gameWin));
+    // The page has the keyboard once the window has handed it on (Chromium's window, inside ours).
+    QVERIFY(QTest::qWaitFor(
+        [] { return RunPageScriptAndWait(view(), QStringLiteral("document.hasFocus()"), 1000).toBool(); }, 10000));
     xdo({QStringLiteral("key"), keys});
 }
 // Answers the next modal dialog of type T with `answer` once it shows.
@@ -80,9 +90,56 @@ template<typename T> void answerNext(std::function<void(T *)> answer)
     });
     timer->start();
 }
+// The game window on `address`, maximised to the work area and in front, so that clicks land where the
+// page says; a new one when there is none.
+inline void OpenBrowserPage(const QString &address)
+{
+    if (!gameWin)
+        OpenGameWindow(address);
+    else
+        view()->Load(QUrl(address));
+    QVERIFY(gameWin);
+    QTRY_VERIFY_WITH_TIMEOUT(gameWin->isVisible() && gameWin->isMaximized()
+                                 && gameWin->geometry() == gameWin->screen()->availableGeometry(),
+                             10000);
+    gameWin->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(gameWin));
+    QVERIFY(stateBecomes(
+        QStringLiteral("audio"), [](const QString &now) { return !now.isEmpty(); }, 20000));
+}
 inline QStringList opened()
 {
     QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                                          : QStringList();
 }
+// The window's place and size on the X server, what the player sees.
+inline QRect ShownGeometry(const QWidget *window)
+{
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+    info.waitForFinished(10000);
+    const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+    const auto field = [&](const QString &name) {
+        return QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(name)).match(text).captured(1).toInt();
+    };
+    return QRect(field(QStringLiteral("Absolute upper-left X")), field(QStringLiteral("Absolute upper-left Y")),
+                 field(QStringLiteral("Width")), field(QStringLiteral("Height")));
+}
+// What the host tells of the downloads while it lives: the last share, and how the last one ended. And
+// Qt WebEngine's own request, which only that engine has: the program offers no cancel of its own, and
+// the Chromium host's downloads run in a browser process of its own.
+struct TDownloadWatch : QObject
+{
+    int Percent = -2;
+    std::optional<bool> Finished;
+    QPointer<QWebEngineDownloadRequest> Request;
+
+    explicit TDownloadWatch(TPageHost *host)
+    {
+        connect(host, &TPageHost::DownloadProgress, this, [this](const QString &, int now) { Percent = now; });
+        connect(host, &TPageHost::DownloadFinished, this, [this](const QString &, bool ok) { Finished = ok; });
+        connect(SharedWebProfile(), &QWebEngineProfile::downloadRequested, this,
+                [this](QWebEngineDownloadRequest *download) { Request = download; });
+    }
+};

@@ -9,6 +9,7 @@
 #include "ProgramWindows.h"
 #include "SetupForm.h"
 #include "SignInDialog.h"
+#include "SoundServer.h"
 #include "WorkArea.h"
 #include "followForm.h"
 #include "startForm.h"
@@ -22,14 +23,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineProfile>
 #include <functional>
 #include <memory>
 
@@ -41,23 +37,9 @@ class TestBrowser : public QObject
     const LaunchProfile Profile;
     QString base;
     ProgramWindows program;
+    std::unique_ptr<TSoundServer> sound; // what the speakers get
 
-    void openBrowserPage()
-    {
-        if (!gameWin)
-            OpenGameWindow(base + QStringLiteral("/test/browser"));
-        else
-            view()->load(QUrl(base + QStringLiteral("/test/browser")));
-        QVERIFY(gameWin);
-        // Maximised to the work area and in front, so that clicks land where the page says.
-        QTRY_VERIFY_WITH_TIMEOUT(gameWin->isVisible() && gameWin->isMaximized()
-                                     && gameWin->geometry() == gameWin->screen()->availableGeometry(),
-                                 10000);
-        gameWin->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(gameWin));
-        QVERIFY(stateBecomes(
-            QStringLiteral("audio"), [](const QString &now) { return !now.isEmpty(); }, 20000));
-    }
+    void openBrowserPage() { OpenBrowserPage(base + QStringLiteral("/test/browser")); }
     static QString downloadFolder() { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
 
 private Q_SLOTS:
@@ -66,6 +48,12 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
         QDir().mkpath(downloadFolder());
+        // Before the program's engines first play anything.
+        if (TSoundServer::Available()) {
+            sound = std::make_unique<TSoundServer>();
+            if (!sound->Start())
+                sound.reset();
+        }
         QVERIFY(program.start());
     }
 
@@ -107,6 +95,9 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         QFETCH(QString, offered);
         QFETCH(qint64, size);
+        // Only Qt WebEngine's download request can be cancelled from outside (TDownloadWatch).
+        if (outcome == QLatin1String("cancelled") && view()->DrawsInItsOwnWindow())
+            QSKIP("the engine's own download request, which the test cancels, is Qt WebEngine's alone");
         QDir folder(downloadFolder());
         folder.removeRecursively();
         QDir().mkpath(downloadFolder());
@@ -115,6 +106,8 @@ private Q_SLOTS:
         QString target;
         answerNext<QFileDialog>([&](QFileDialog *dialog) {
             shown = dialog->selectedFiles().value(0);
+            (void)QTest::qWaitForWindowExposed(dialog); // drawn before the picture, not only mapped
+            SaveDesktopPicture(QStringLiteral("save-dialog"));
             if (outcome == QLatin1String("refused")) {
                 dialog->reject();
                 return;
@@ -122,33 +115,34 @@ private Q_SLOTS:
             target = shown;
             QMetaObject::invokeMethod(dialog, "accept");
         });
-        QPointer<QWebEngineDownloadRequest> request;
-        const QMetaObject::Connection watch
-            = connect(SharedWebProfileForTest(), &QWebEngineProfile::downloadRequested, this,
-                      [&](QWebEngineDownloadRequest *download) { request = download; });
-        const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+        const TDownloadWatch watch(view());
         clickElement(element);
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
         QCOMPARE(shown, folder.filePath(offered));
         const auto files = [&] { return folder.entryList(QDir::Files | QDir::Hidden); };
+        const auto loading = [&] { return watch.Percent > 0; };
 
         if (outcome == QLatin1String("saved")) {
             // Generous: on a loaded machine the engine may take its time to finish and hand the file over.
-            QTRY_VERIFY2_WITH_TIMEOUT(
-                QFileInfo(target).size() == size,
-                qPrintable(files().join(QLatin1Char(' '))
-                           + QStringLiteral(" state %1").arg(request ? int(request->state()) : -1)),
-                60000);
+            QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(target).size() == size,
+                                      qPrintable(files().join(QLatin1Char(' '))
+                                                 + QStringLiteral(" at %1 %, ended %2")
+                                                       .arg(watch.Percent)
+                                                       .arg(watch.Finished ? int(*watch.Finished) : -1)),
+                                      60000);
             QTRY_COMPARE(files(), QStringList {QFileInfo(target).fileName()});
+            QTRY_VERIFY(watch.Finished == std::optional<bool>(true));
         } else if (outcome == QLatin1String("cancelled")) {
-            QTRY_VERIFY_WITH_TIMEOUT(request && request->receivedBytes() > 0, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(watch.Request && loading(), 10000);
             SaveDesktopPicture(QStringLiteral("download-progress"));
             QVERIFY(!QFileInfo::exists(target)); // never a half file under the final name
-            request->cancel();
+            watch.Request->cancel();
             QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 10000);
+            QTRY_VERIFY(watch.Finished == std::optional<bool>(false));
         } else if (outcome == QLatin1String("interrupted")) {
-            QTRY_VERIFY_WITH_TIMEOUT(request && request->receivedBytes() > 0, 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(request->state() == QWebEngineDownloadRequest::DownloadInterrupted, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(loading(), 10000);
+            QVERIFY(!QFileInfo::exists(target));
+            QTRY_VERIFY_WITH_TIMEOUT(watch.Finished == std::optional<bool>(false), 60000);
             QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 10000);
         } else {
             QTRY_VERIFY(!QApplication::activeModalWidget());
@@ -174,7 +168,7 @@ private Q_SLOTS:
                 dialog->findChild<QLineEdit *>(QStringLiteral("SignInPassword"))->setText(QStringLiteral("secret"));
                 dialog->accept();
             });
-            view()->load(QUrl(base + QStringLiteral("/test/auth")));
+            view()->Load(QUrl(base + QStringLiteral("/test/auth")));
             const QString expected = accept ? QStringLiteral("signed-in") : QStringLiteral("unauthorized");
             const QString shown = QStringLiteral("!!document.getElementById('%1')").arg(expected);
             QVERIFY(QTest::qWaitFor([&] { return RunPageScriptAndWait(view(), shown, 1000).toBool(); }, 15000));
@@ -229,23 +223,49 @@ private Q_SLOTS:
         gameWin->setGeometry(restored);
         QTRY_COMPARE_WITH_TIMEOUT(gameWin->geometry(), restored, 10000);
         pressKeys(QStringLiteral("F11"));
-        QTRY_VERIFY_WITH_TIMEOUT(gameWin->isFullScreen() && gameWin->geometry() == screen, 10000);
+        // As the X server has it: Qt may keep the place the window had before the window manager moved
+        // its frame, when it hears of the new size first.
+        QTRY_VERIFY_WITH_TIMEOUT(gameWin->isFullScreen() && ShownGeometry(gameWin) == screen, 10000);
         pressKeys(QStringLiteral("F11"));
         QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isFullScreen() && gameWin->geometry() == restored, 10000);
         gameWin->showMaximized();
         QTRY_VERIFY(gameWin->isMaximized());
     }
 
-    // The music plays without a click; hidden, the game is silent until it shows again.
+    // The music and the effects play without a click; hidden, the game is silent until it shows again,
+    // whichever of them plays, and the page's own view of its sound never changes.
+    void soundAndMute_data()
+    {
+        QTest::addColumn<bool>("element"); // the <audio> element's music
+        QTest::addColumn<bool>("effects"); // Web Audio
+        QTest::newRow("both") << true << true;
+        QTest::newRow("the element alone") << true << false;
+        QTest::newRow("Web Audio alone") << false << true;
+    }
+
     void soundAndMute()
     {
+        QFETCH(bool, element);
+        QFETCH(bool, effects);
+        QVERIFY2(sound, "needs pulseaudio and parec (Debian: pulseaudio, pulseaudio-utils)");
         (void)stateBecomes(QStringLiteral("audio"), QStringLiteral("playing"));
         QCOMPARE(state(QStringLiteral("audio")), QStringLiteral("playing"));
-        QVERIFY(!view()->page()->isAudioMuted());
-        ToggleWithTrayIcon(gameWin, true);
-        QVERIFY(view()->page()->isAudioMuted());
-        ToggleWithTrayIcon(gameWin, true);
-        QVERIFY(!view()->page()->isAudioMuted());
+        const QString synth = effects ? QStringLiteral("running") : QStringLiteral("suspended");
+        RunPageScriptAndWait(view(),
+                             QStringLiteral("playSounds(%1, %2); 1")
+                                 .arg(element ? QStringLiteral("true") : QStringLiteral("false"),
+                                      effects ? QStringLiteral("true") : QStringLiteral("false")));
+        (void)stateBecomes(QStringLiteral("synth"), synth);
+        QCOMPARE(state(QStringLiteral("synth")), synth);
+        // Heard only once the sound played alone so far has gone: a second of silence first, hidden.
+        for (int round = 0; round < 2; ++round) {
+            ToggleWithTrayIcon(gameWin, true);
+            QTRY_VERIFY_WITH_TIMEOUT(sound->Silent(), 15000);
+            QCOMPARE(state(QStringLiteral("synth")), synth);
+            QCOMPARE(state(QStringLiteral("elementMuted")), QStringLiteral("false"));
+            ToggleWithTrayIcon(gameWin, true);
+            QTRY_VERIFY_WITH_TIMEOUT(sound->Heard(), 15000);
+        }
     }
 
     // F5 loads the page again from the server; the zoom keys change it in steps of 10 % and the next game
@@ -254,22 +274,31 @@ private Q_SLOTS:
     {
         const auto requests = [] { return PortalRequests().filter(QStringLiteral("GET /test/browser")).size(); };
         const int before = requests();
+        RunPageScriptAndWait(view(), QStringLiteral("window.reloaded = false; 1"));
         pressKeys(QStringLiteral("F5"));
         QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 1, 10000);
+        // The new document with its scripts: on Chromium a key pressed before them reaches the browser.
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return RunPageScriptAndWait(
+                           view(), QStringLiteral("window.reloaded === undefined && !!window.browserState"), 1000)
+                    .toBool();
+            },
+            10000));
 
         pressKeys(QStringLiteral("ctrl+plus"));
-        QTRY_COMPARE(qRound(view()->zoomFactor() * 100), 110);
+        QTRY_COMPARE(qRound(view()->ZoomFactor() * 100), 110);
         pressKeys(QStringLiteral("ctrl+plus"));
-        QTRY_COMPARE(qRound(view()->zoomFactor() * 100), 120);
+        QTRY_COMPARE(qRound(view()->ZoomFactor() * 100), 120);
         pressKeys(QStringLiteral("ctrl+minus"));
-        QTRY_COMPARE(qRound(view()->zoomFactor() * 100), 110);
+        QTRY_COMPARE(qRound(view()->ZoomFactor() * 100), 110);
         QCOMPARE(ReadRegString(Profile.RegistryKey, QStringLiteral("Zoom")), QStringLiteral("110"));
 
         CloseGameWindowAnsweringOk();
         openBrowserPage();
-        QTRY_COMPARE(qRound(view()->zoomFactor() * 100), 110);
+        QTRY_COMPARE(qRound(view()->ZoomFactor() * 100), 110);
         pressKeys(QStringLiteral("ctrl+0"));
-        QTRY_COMPARE(qRound(view()->zoomFactor() * 100), 100);
+        QTRY_COMPARE(qRound(view()->ZoomFactor() * 100), 100);
     }
 
     // A pop-up a second after the click (the order is made first) still reaches the default browser.
@@ -355,7 +384,7 @@ private Q_SLOTS:
                 QStringLiteral("xdotool"),
                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(gameWin->winId())});
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+plus")});
-            zoomed = QTest::qWaitFor([] { return qRound(view()->zoomFactor() * 100) == 110; }, 10000);
+            zoomed = QTest::qWaitFor([] { return qRound(view()->ZoomFactor() * 100) == 110; }, 10000);
             box->button(QMessageBox::Ok)->click();
         });
         RunPageScriptAndWait(launcher,
@@ -367,7 +396,7 @@ private Q_SLOTS:
         QVERIFY(gameActive);
         QVERIFY(zoomed);
         pressKeys(QStringLiteral("ctrl+0"));
-        QTRY_COMPARE(qRound(view()->zoomFactor() * 100), 100);
+        QTRY_COMPARE(qRound(view()->ZoomFactor() * 100), 100);
     }
 
     // The game window closed while its page's dialog is open (the program ending, the close question from
@@ -382,7 +411,8 @@ private Q_SLOTS:
     void dialogOwnerGoesAway()
     {
         QFETCH(QString, load);
-        QPointer<QWebEnginePage> page = view()->page();
+        // The host holds the page (Qt WebEngine's page object, or the browser Chromium runs it in).
+        QPointer<TPageHost> page = view();
         QPointer<TgameWin> closing = gameWin.data();
         QPointer<QDialog> asked;
         answerNext<QDialog>([&](QDialog *dialog) {
@@ -464,9 +494,6 @@ private Q_SLOTS:
         QCOMPARE(state(QStringLiteral("audio")), QStringLiteral("playing"));
         latePopUp();
     }
-
-private:
-    static QWebEngineProfile *SharedWebProfileForTest() { return view()->page()->profile(); }
 };
 
 QTEST_MAIN(TestBrowser)

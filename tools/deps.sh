@@ -22,6 +22,8 @@ packages=(
     python3-gi libglib2.0-bin
     # The game page on the system's browser (ZORVEK_ENGINE=chromium) and its test
     chromium
+    # A sound server with no card behind it, which the mute test records
+    pulseaudio pulseaudio-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -325,7 +325,7 @@ class ChromiumHostPage(ChromiumWindow):
         self.assertIn("geolocation 1", reports("permission"))  # PERMISSION_DENIED
         self.assertNotIn("camera given", reports("permission"))
 
-        # A page that asks before it is left: ours asks too (the browser's own dialog cannot be kept away),
+        # A page that asks before it is left: ours asks, the browser's own is answered before it is drawn,
         # and our answer is the page's.
         self.press("leave")
         for answer in ("Escape", "Return"):
@@ -334,6 +334,8 @@ class ChromiumHostPage(ChromiumWindow):
             box = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
                              what="our question before leaving")[0]
             wait_until(lambda: active_window() == box, what="our question active")
+            # The page's own window and nothing else of the browser's.
+            self.assertEqual(len(self.browser_windows()), 1, "the browser's own question is gone")
             if answer == "Escape":
                 screenshot("chromium-5-leave")
             key(answer)
@@ -460,15 +462,9 @@ class ChromiumHostPage(ChromiumWindow):
                     self.press("exit")
                 wait_until(lambda: geometry(game) == wa, what="game window back")
                 page = geometry(wait_until(self.page_window, what="page window"))
-                if leave == "Escape":
-                    # The window's own leaving: the page's handler reads the size it goes back to.
-                    wait_report("fullscreen", "off %dx%d" % page[2:], "page out of full screen")
-                else:
-                    # The page's own: the browser tells it before the window can move, so only its next
-                    # resize has the size.
-                    wait_until(lambda: reports("fullscreen")[-1:] and reports("fullscreen")[-1].startswith("off"),
-                               what="page out of full screen")
-                    wait_report("size", "%dx%dx1" % page[2:], "page back to its size")
+                # The window's leaving and the page's own alike: the window goes first, so the page's
+                # handler reads the size it goes back to.
+                wait_report("fullscreen", "off %dx%d" % page[2:], "page out of full screen")
 
         # window.close() asks the close button's question; the page stays when the player stays.
         browser = self.browsers()

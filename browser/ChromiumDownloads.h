@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+
+class QFileDialog;
+class QWidget;
+class TDevToolsPipe;
+
+// What the page downloads on Chromium, saved as on our own engine: the save dialog asks where over the
+// game window, the browser writes into a folder of ours meanwhile, and only a complete download is moved
+// to the place the player chose. A refused, cancelled or broken-off one leaves nothing in view.
+class TChromiumDownloads : public QObject
+{
+    Q_OBJECT
+public:
+    TChromiumDownloads(TDevToolsPipe *pipe, QWidget *host);
+    ~TChromiumDownloads() override;
+
+    // The browser has started with its profile in `profile`.
+    void Start(const QString &profile);
+    // The browser's Browser.download* events.
+    void BrowserEvent(const QString &method, const QJsonObject &params);
+
+Q_SIGNALS:
+    void Progress(const QString &fileName, int percent);
+    void Finished(const QString &path, bool ok);
+
+private:
+    struct TDownload
+    {
+        QString Name; // the cleaned name offered
+        QString Target; // where the player wants it, empty until answered
+        QPointer<QFileDialog> Asking;
+        QString Done; // the browser's finished state, empty while it runs
+    };
+    void Ask(const QString &id);
+    void Answered(const QString &id, const QString &target);
+    void Ended(const QString &id);
+    QString Loading(const QString &id) const;
+    void RemoveLoading(const QString &id) const;
+
+    TDevToolsPipe *FPipe;
+    QWidget *FHost;
+    QString FFolder; // where the browser writes, each download under its id
+    QHash<QString, TDownload> FDownloads; // by id
+};

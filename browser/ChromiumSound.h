@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+
+class TDevToolsPipe;
+
+// The page's sound on Chromium, muted the way the browser mutes a tab: all of it, media elements and Web
+// Audio alike, and nothing the page can see. Only an extension may set a tab's mute; ours is nothing but
+// a worker that does so, loaded over the pipe and driven from here.
+class TChromiumSound : public QObject
+{
+    Q_OBJECT
+public:
+    TChromiumSound(TDevToolsPipe *pipe, QObject *parent);
+
+    // The browser has started with its profile in `profile`.
+    void Start(const QString &profile);
+    // Kept until the worker is there, and for pages opened later.
+    void SetMuted(bool muted);
+    // The browser's target events: the worker coming up or going. True when the event was ours alone.
+    bool BrowserEvent(const QString &method, const QJsonObject &params);
+
+private:
+    void Apply(int attempt = 0);
+
+    TDevToolsPipe *FPipe;
+    QString FWorker; // the worker's target
+    QString FSession; // on it
+    bool FMuted = false;
+};
