@@ -274,6 +274,10 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
         FLoadFailed = false;
         Q_EMIT LoadStarted();
         Q_EMIT LoadProgress(0);
+    } else if (method == QLatin1String("Page.frameStartedNavigating") && frameId == FTarget
+               && params.value(QStringLiteral("url")).toString() == QLatin1String("about:blank")) {
+        // The browser tells no frameNavigated for about:blank, which nothing can hold up or refuse.
+        FAddress = QUrl(QStringLiteral("about:blank"));
     } else if (method == QLatin1String("Page.domContentEventFired")) {
         // The protocol tells the load's stages, not its share: the document is in, its pictures still to come.
         Q_EMIT LoadProgress(50);
