@@ -1,6 +1,7 @@
 #include "ChromiumHost.h"
 
 #include "ChromiumCommandLine.h"
+#include "ChromiumCookies.h"
 #include "ChromiumDialogs.h"
 #include "ChromiumKeys.h"
 #include "ChromiumPermissions.h"
@@ -96,7 +97,7 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
     FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests,
-              new TChromiumSignIn(send, this)};
+              new TChromiumSignIn(send, this),  new TChromiumCookies(send, this)};
     // Our profile is free once the browser of the last game window has ended.
     EndingBrowsers::WhenNoneEnding(this, [this, program] { Launch(program); });
 }
