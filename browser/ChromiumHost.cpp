@@ -217,10 +217,11 @@ void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params
     } else if (method == QLatin1String("Target.targetCrashed") && id == FTarget) {
         Q_EMIT PageCrashed();
         // Once per page that came up, so that a page that brings its process down at every load does not
-        // load for ever; the browser itself reloads one that was still loading.
-        FStopCrashReload = !FReloadAfterCrash;
-        if (std::exchange(FReloadAfterCrash, false))
+        // load for ever.
+        if (FReloadAfterCrash) {
+            FReloadAfterCrash = false;
             Command(QStringLiteral("Page.reload"));
+        }
     }
 }
 
@@ -270,17 +271,7 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
             return;
     }
     const QString frameId = params.value(QStringLiteral("frameId")).toString();
-    if (method == QLatin1String("Inspector.targetReloadedAfterCrash")) {
-        // Its document is still held for the navigation filter: stopped now, it is never asked for, and
-        // the load it began is no load of the page's.
-        FQuietLoad = std::exchange(FStopCrashReload, false);
-        if (FQuietLoad)
-            Command(QStringLiteral("Page.stopLoading"));
-    } else if ((method == QLatin1String("Page.frameStartedLoading")
-                || method == QLatin1String("Page.frameStoppedLoading"))
-               && frameId == FTarget && FQuietLoad) {
-        FQuietLoad = method == QLatin1String("Page.frameStartedLoading");
-    } else if (method == QLatin1String("Page.frameStartedLoading") && frameId == FTarget) {
+    if (method == QLatin1String("Page.frameStartedLoading") && frameId == FTarget) {
         FLoadFailed = false;
         Q_EMIT LoadStarted();
         Q_EMIT LoadProgress(0);
@@ -387,7 +378,6 @@ void TChromiumHost::DownloadEvent(const QString &method, const QJsonObject &para
 
 void TChromiumHost::Navigate(const QUrl &address)
 {
-    FQuietLoad = false;
     if (FSession.isEmpty()) {
         FPending = address;
         return;

@@ -79,8 +79,6 @@ private:
     bool FShowingOurPage = false;
     bool FLoadFailed = false;
     bool FReloadAfterCrash = false;
-    bool FStopCrashReload = false; // the browser's own reload after this crash is not to go ahead
-    bool FQuietLoad = false; // that reload, stopped, until it has ended
     QHash<QString, QUrl> FDocuments; // main-frame document requests by id
     QSet<QString> FOpening; // windows the page opened, their address still to come
     QHash<QString, QString> FDownloads; // file names by download id
