@@ -115,6 +115,16 @@ class TestRobustnessCycles : public QObject
         return readings.at(readings.size() / 2);
     }
 
+    // The chromium browsers of ours: their own processes carry the pipe switch on, but not their helpers'
+    // process type.
+    static QList<pid_t> browsers()
+    {
+        QList<pid_t> found = ProcessTree::Descendants(pid_t(QCoreApplication::applicationPid()),
+                                                      QByteArrayLiteral("--remote-debugging-pipe"));
+        found.removeIf([](pid_t pid) { return ProcessTree::CommandLine(pid).contains("--type="); });
+        return found;
+    }
+
     static int xWindowsOfThisProcess()
     {
         QProcess search;
@@ -195,11 +205,7 @@ private Q_SLOTS:
         QVERIFY(WaitForGameWindowBuiltAhead());
         // A page on chromium has a browser of its own, which ends with its window: only the one built ahead
         // is left.
-        QTRY_VERIFY_WITH_TIMEOUT(ProcessTree::Descendants(pid_t(QCoreApplication::applicationPid()),
-                                                          QByteArrayLiteral("--remote-debugging-pipe"))
-                                         .size()
-                                     <= 1,
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(browsers().size() <= 1, 20000);
         const Snapshot last = snapshot();
         qInfo("process tree private dirty memory after cycle 10: %lld KiB, after cycle %d: %lld KiB (%+.1f %%)",
               tenth.memory, cycles, last.memory, 100.0 * double(last.memory - tenth.memory) / double(tenth.memory));
