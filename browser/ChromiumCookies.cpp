@@ -101,6 +101,11 @@ TChromiumCookies::TChromiumCookies(Send send, QObject *parent)
     });
 }
 
+void TChromiumCookies::FollowLauncher()
+{
+    TLauncherCookies::Instance();
+}
+
 void TChromiumCookies::Attached()
 {
     FAttached = true;

@@ -12,6 +12,9 @@ class TChromiumCookies : public TChromiumPart
     Q_OBJECT
 public:
     TChromiumCookies(Send send, QObject *parent);
+    // Starts following the launcher's cookies, before its page sets any: the store tells of a cookie once,
+    // as it comes, and its list of those it has may not yet hold one just set.
+    static void FollowLauncher();
 
     void Attached() override;
     bool PageEvent(const QString &, const QJsonObject &) override { return false; }
