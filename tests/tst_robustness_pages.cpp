@@ -53,10 +53,12 @@ class TestRobustnessPages : public QObject
         QTest::qWait(150);
     }
 
-    static void clickRefresh()
+    // `nudge` pixels right of the button's centre: clicks that follow each other at places apart are no
+    // double click, whose second click is none of its own.
+    static void clickRefresh(int nudge = 0)
     {
         auto *button = gameWin->findChild<ExImageButton *>(QStringLiteral("ButtonRefrush"));
-        clickAt(button->mapToGlobal(button->rect().center()));
+        clickAt(button->mapToGlobal(button->rect().center() + QPoint(nudge, 0)));
     }
 
     static QStringList opened()
@@ -208,11 +210,13 @@ private Q_SLOTS:
         QVERIFY(gameWin->isVisible());
         const auto requests = [] { return portalRequests().filter(QStringLiteral("/test/never")).size(); };
         const int before = requests();
+        // Each refresh reaches the portal while the ones before still hang there (one given no time to go
+        // out may be dropped by the next: an engine that holds each request for its filter first).
         for (int i = 0; i < 8; ++i) {
-            clickRefresh();
-            QTest::qWait(150);
+            clickRefresh(i % 2 ? 10 : -10);
+            QVERIFY2(QTest::qWaitFor([&] { return requests() >= before + i + 1; }, 10000),
+                     qPrintable(QStringLiteral("refresh %1").arg(i + 1)));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(requests() >= before + 8, 10000);
         QVERIFY(loadIn(gameView(), QStringLiteral("/test/echo/after-never")));
 
         // Closed while loading: gone, and the launcher is back.
