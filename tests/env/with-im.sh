@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command with a real desktop input method: a private D-Bus session bus and fcitx5 with its
 # pinyin engine, started here and ended by their pids when the command ends. Qt programs reach fcitx5
-# through its Qt 6 module (QT_IM_MODULE=fcitx), GTK ones such as chromium through X's input method
-# protocol (XMODIFIERS, GTK's xim module), as a desktop's input method setup gives them.
+# through its Qt 6 module (QT_IM_MODULE=fcitx), GTK ones such as chromium through its GTK 3 module
+# (GTK_IM_MODULE=fcitx), as a desktop's input method setup gives them.
 #   with-im.sh command...
 # The bus has no service folders: nothing starts on it but what this script starts.
 set -u
@@ -69,7 +69,7 @@ Layout=
 0=Default
 PROFILE
 # Cloud suggestions and the tray are off: nothing goes to the network, nothing waits for a panel.
-fcitx5 --disable=all --enable=dbus,dbusfrontend,xcb,xim,keyboard,pinyin,punctuation --verbose=default=4 \
+fcitx5 --disable=all --enable=dbus,dbusfrontend,xcb,keyboard,pinyin,punctuation --verbose=default=4 \
     >"$work/fcitx5.log" 2>&1 &
 proc_record $! "$work/pids"
 fcitx_on_bus() {
@@ -80,7 +80,8 @@ wait_for 20 fcitx_on_bus || fail "fcitx5 did not come onto the bus"
 wait_for 20 grep -q "Loaded addon pinyin" "$work/fcitx5.log" || fail "fcitx5 did not load pinyin"
 
 export QT_IM_MODULE=fcitx
-export XMODIFIERS=@im=fcitx GTK_IM_MODULE=xim
+export GTK_IM_MODULE=fcitx
+unset XMODIFIERS
 "$@"
 status=$?
 exit $status
