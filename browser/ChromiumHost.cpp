@@ -1,6 +1,7 @@
 #include "ChromiumHost.h"
 
 #include "ChromiumCommandLine.h"
+#include "ChromiumCookies.h"
 #include "ChromiumDialogs.h"
 #include "ChromiumDownloads.h"
 #include "ChromiumFrames.h"
@@ -96,8 +97,8 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
     FLeave = new TChromiumLeave(send, this);
-    FParts = {FLeave,    new TChromiumDialogs(send, this),      new TChromiumKeys(send, this, FZoom), FZoom,
-              FRequests, new TChromiumSignIn(send, this, FPipe)};
+    FParts = {FLeave,    new TChromiumDialogs(send, this),       new TChromiumKeys(send, this, FZoom), FZoom,
+              FRequests, new TChromiumSignIn(send, this, FPipe), new TChromiumCookies(send, this)};
     FFrames = new TChromiumFrames(send, FPipe, FParts, this);
     FParts.append(FFrames);
     // Our profile is free once the browser of the last game window has ended.
@@ -282,13 +283,22 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
         FLoadFailed = false;
         Q_EMIT LoadStarted();
         Q_EMIT LoadProgress(0);
+    } else if (method == QLatin1String("Page.frameStartedNavigating") && frameId == FTarget
+               && params.value(QStringLiteral("url")).toString() == QLatin1String("about:blank")) {
+        // The browser tells no frameNavigated for about:blank, which nothing can hold up or refuse.
+        FAddress = QUrl(QStringLiteral("about:blank"));
     } else if (method == QLatin1String("Page.domContentEventFired")) {
         // The protocol tells the load's stages, not its share: the document is in, its pictures still to come.
         Q_EMIT LoadProgress(50);
-    } else if (method == QLatin1String("Page.frameStoppedLoading") && frameId == FTarget) {
-        Q_EMIT LoadProgress(100);
+    } else if (method == QLatin1String("Page.loadEventFired")) {
+        // Up: not merely stopped, as a page is when its process dies.
         if (!FLoadFailed && !FShowingOurPage)
             FReloadAfterCrash = true;
+    } else if (method == QLatin1String("Page.frameStoppedLoading") && frameId == FTarget) {
+        // about:blank tells no load event.
+        if (FAddress == QUrl(QStringLiteral("about:blank")) && !FLoadFailed && !FShowingOurPage)
+            FReloadAfterCrash = true;
+        Q_EMIT LoadProgress(100);
         Q_EMIT LoadFinished(!FLoadFailed);
     } else if (method == QLatin1String("Page.frameNavigated")) {
         const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();

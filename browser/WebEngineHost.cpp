@@ -1,5 +1,6 @@
 #include "WebEngineHost.h"
 
+#include "ChromiumCookies.h"
 #include "ChromiumHost.h"
 #include "Downloads.h"
 #include "EngineView.h"
@@ -43,11 +44,11 @@ private:
 TPageHost *TPageHost::Create(Role role, QWidget *parent)
 {
     // The game page may run on the system's Chromium; the launcher page stays on ours.
-    if (role == Role::Game) {
-        const QString chromium = TChromiumHost::ChosenProgram();
-        if (!chromium.isEmpty())
-            return new TChromiumHost(chromium, parent);
-    }
+    const QString chromium = TChromiumHost::ChosenProgram();
+    if (role == Role::Game && !chromium.isEmpty())
+        return new TChromiumHost(chromium, parent);
+    if (!chromium.isEmpty())
+        TChromiumCookies::FollowLauncher();
     return new TWebEngineHost(role, parent);
 }
 

@@ -1,5 +1,4 @@
 #include "DesktopInput.h"
-#include "EngineView.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "Mywinex.h"
@@ -21,7 +20,7 @@ class TestChineseInput : public QObject
 
     static QJsonObject pageState(int timeout = 10000)
     {
-        const QString json = RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()),
+        const QString json = RunPageScriptAndWait(gameWin->GamePage(),
                                                   QStringLiteral("window.ztState ? window.ztState() : ''"), timeout)
                                  .toString();
         return QJsonDocument::fromJson(json.toUtf8()).object();
@@ -59,8 +58,8 @@ private Q_SLOTS:
         // Opened maximised: the page is clicked once the window has its place.
         QTRY_COMPARE(gameWin->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
         QVERIFY(QTest::qWaitFor([] { return !pageState(1000).isEmpty(); }, 20000));
-        RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()), QStringLiteral("window.scrollTo(0, 0)"));
-        QVERIFY(DesktopInput::movePointer(EngineViewOf(gameWin->GamePage())->mapToGlobal(QPoint(197, 119)))); // #chat
+        RunPageScriptAndWait(gameWin->GamePage(), QStringLiteral("window.scrollTo(0, 0)"));
+        QVERIFY(DesktopInput::movePointer(gameWin->GamePage()->mapToGlobal(QPoint(197, 119)))); // #chat
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         pageStateBecomes(QStringLiteral("focused"), QStringLiteral("chat"));
         QCOMPARE(pageState().value(QStringLiteral("focused")).toString(), QStringLiteral("chat"));

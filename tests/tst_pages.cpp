@@ -1,3 +1,4 @@
+#include "ChromiumHost.h"
 #include "EngineView.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
@@ -15,7 +16,6 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
-#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -64,6 +64,15 @@ class TestPages : public QObject
         launcherView()->load(QUrl(base + path));
         return QTest::qWaitFor([&] { return !loads.isEmpty(); }, 20000) && loads.last().at(0).toBool();
     }
+    // The process the engine runs the game page in: Qt WebEngine's renderer, or on chromium the browser
+    // of the window's own, whose renderers come and go with the sites it shows.
+    static qint64 pageProcess(const TPageHost *host)
+    {
+        if (QWebEngineView *view = EngineViewOf(host))
+            return view->page()->renderProcessPid();
+        const auto *chromium = qobject_cast<const TChromiumHost *>(host);
+        return chromium ? chromium->ProcessId() : 0;
+    }
     static void realClick(QWidget *view, QPoint at)
     {
         const QPoint global = view->mapToGlobal(at);
@@ -94,17 +103,18 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(builtAhead(), 20000);
         TgameWin *ahead = builtAhead();
         QVERIFY(!ahead->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(EngineViewOf(ahead->GamePage())->url(), QUrl(QStringLiteral("about:blank")), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(EngineViewOf(ahead->GamePage())->page()->renderProcessPid() > 0, 10000);
-        const qint64 renderer = EngineViewOf(ahead->GamePage())->page()->renderProcessPid();
+        QTRY_COMPARE_WITH_TIMEOUT(ahead->GamePage()->Address(), QUrl(QStringLiteral("about:blank")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageProcess(ahead->GamePage()) > 0, 10000);
+        const qint64 process = pageProcess(ahead->GamePage());
 
         QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
         launcherView()->page()->runJavaScript(QStringLiteral("location.href = document.getElementById('twice').href;"));
         QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
         QCOMPARE(gameWin.data(), ahead);
-        QTRY_COMPARE_WITH_TIMEOUT(EngineViewOf(gameWin->GamePage())->url().query(), QStringLiteral("server=7"), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(EngineViewOf(gameWin->GamePage())->history()->count(), 1, 20000);
-        QCOMPARE(EngineViewOf(gameWin->GamePage())->page()->renderProcessPid(), renderer);
+        QTRY_COMPARE_WITH_TIMEOUT(gameWin->GamePage()->Address().query(), QStringLiteral("server=7"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(RunPageScriptAndWait(gameWin->GamePage(), QStringLiteral("history.length"), 1000), 1,
+                                  20000);
+        QCOMPARE(pageProcess(gameWin->GamePage()), process);
         QTRY_VERIFY_WITH_TIMEOUT(gameWin->isMaximized(), 10000);
         QVERIFY(!program.launcher->isVisible());
         QVERIFY(!builtAhead());
@@ -158,16 +168,14 @@ private Q_SLOTS:
         // The launcher refuses each start address as it comes, within the click's own handling; by the time
         // the game page has loaded, every hand-over has been made.
         QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
-        QSignalSpy loaded(EngineViewOf(gameWin->GamePage())->page(), &QWebEnginePage::loadFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            servers.contains(EngineViewOf(gameWin->GamePage())->url().query().section(QLatin1Char('='), 1)), 20000);
+        QSignalSpy loaded(gameWin->GamePage(), &TPageHost::LoadFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(servers.contains(gameWin->GamePage()->Address().query().section(QLatin1Char('='), 1)),
+                                 20000);
         // Asked only once the page is there: scripts sent into a page that is still being replaced are lost.
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return !loaded.isEmpty()
-                    || RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()), QStringLiteral("document.readyState"),
-                                            1000)
-                           .toString()
+                    || RunPageScriptAndWait(gameWin->GamePage(), QStringLiteral("document.readyState"), 1000).toString()
                     == QStringLiteral("complete");
             },
             20000));
@@ -229,13 +237,13 @@ private Q_SLOTS:
         const QString click = QStringLiteral("document.getElementById('twice').click();");
         launcherView()->page()->runJavaScript(click);
         QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
-        QWebEnginePage *game = EngineViewOf(gameWin->GamePage())->page();
-        QTRY_COMPARE_WITH_TIMEOUT(game->url().query(), QStringLiteral("server=7"), 20000);
+        TPageHost *game = gameWin->GamePage();
+        QTRY_COMPARE_WITH_TIMEOUT(game->Address().query(), QStringLiteral("server=7"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 1, 20000);
         gameWin->showMinimized();
         QTRY_VERIFY(gameWin->isMinimized());
 
-        QSignalSpy loads(game, &QWebEnginePage::loadStarted);
+        QSignalSpy loads(game, &TPageHost::LoadStarted);
         launcherView()->page()->runJavaScript(click);
         QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isMinimized() && gameWin->isActiveWindow(), 10000);
         QVERIFY(!QTest::qWaitFor([&] { return requests() > before + 1 || !loads.isEmpty(); }, 1500));
@@ -304,7 +312,7 @@ private Q_SLOTS:
     {
         OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
         QVERIFY(gameWin);
-        QWebEngineView *view = EngineViewOf(gameWin->GamePage());
+        TPageHost *view = gameWin->GamePage();
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return RunPageScriptAndWait(view, QStringLiteral("window.ztState ? window.ztState() : ''"), 1000)

@@ -1,8 +1,9 @@
-#include "EngineView.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
+#include "PageHost.h"
+#include "ProcessTree.h"
 #include "ProgramWindows.h"
 #include "SetupForm.h"
 #include "followForm.h"
@@ -17,8 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <algorithm>
 #include <memory>
 
@@ -116,6 +115,16 @@ class TestRobustnessCycles : public QObject
         return readings.at(readings.size() / 2);
     }
 
+    // The chromium browsers of ours: their own processes carry the pipe switch on, but not their helpers'
+    // process type.
+    static QList<pid_t> browsers()
+    {
+        QList<pid_t> found = ProcessTree::Descendants(pid_t(QCoreApplication::applicationPid()),
+                                                      QByteArrayLiteral("--remote-debugging-pipe"));
+        found.removeIf([](pid_t pid) { return ProcessTree::CommandLine(pid).contains("--type="); });
+        return found;
+    }
+
     static int xWindowsOfThisProcess()
     {
         QProcess search;
@@ -178,7 +187,7 @@ private Q_SLOTS:
             // one built at the start; after a snapshot, which waits for it, the one built ahead opens.
             OpenGameWindow(address);
             QVERIFY(gameWin);
-            QSignalSpy loaded(EngineViewOf(gameWin->GamePage())->page(), &QWebEnginePage::loadFinished);
+            QSignalSpy loaded(gameWin->GamePage(), &TPageHost::LoadFinished);
             QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
             QVERIFY2(loaded.last().at(0).toBool(), qPrintable(QStringLiteral("cycle %1").arg(cycle)));
             QVERIFY(gameWin->HotKeyAtom() != 0);
@@ -194,6 +203,9 @@ private Q_SLOTS:
             }
         }
         QVERIFY(WaitForGameWindowBuiltAhead());
+        // A page on chromium has a browser of its own, which ends with its window: only the one built ahead
+        // is left.
+        QTRY_VERIFY_WITH_TIMEOUT(browsers().size() <= 1, 20000);
         const Snapshot last = snapshot();
         qInfo("process tree private dirty memory after cycle 10: %lld KiB, after cycle %d: %lld KiB (%+.1f %%)",
               tenth.memory, cycles, last.memory, 100.0 * double(last.memory - tenth.memory) / double(tenth.memory));

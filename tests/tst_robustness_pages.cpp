@@ -1,3 +1,4 @@
+#include "ChromiumHost.h"
 #include "DesktopInput.h"
 #include "EngineView.h"
 #include "ExImageButton.h"
@@ -6,6 +7,7 @@
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "PageTestHelpers.h"
+#include "ProcessTree.h"
 #include "ProgramWindows.h"
 #include "SetupForm.h"
 #include "WebProfile.h"
@@ -51,10 +53,12 @@ class TestRobustnessPages : public QObject
         QTest::qWait(150);
     }
 
-    static void clickRefresh()
+    // `nudge` pixels right of the button's centre: clicks that follow each other at places apart are no
+    // double click, whose second click is none of its own.
+    static void clickRefresh(int nudge = 0)
     {
         auto *button = gameWin->findChild<ExImageButton *>(QStringLiteral("ButtonRefrush"));
-        clickAt(button->mapToGlobal(button->rect().center()));
+        clickAt(button->mapToGlobal(button->rect().center() + QPoint(nudge, 0)));
     }
 
     static QStringList opened()
@@ -73,15 +77,32 @@ class TestRobustnessPages : public QObject
         return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    static QVariant runScript(QWebEngineView *view, const QString &code, int timeout = 10000)
+    static QVariant runScript(TPageHost *page, const QString &code, int timeout = 10000)
     {
-        const auto answer = std::make_shared<std::optional<QVariant>>();
-        view->page()->runJavaScript(code, [answer](const QVariant &value) { *answer = value; });
-        if (!QTest::qWaitFor([&] { return answer->has_value(); }, timeout))
-            qWarning("page script did not answer");
-        return answer->value_or(QVariant());
+        return RunPageScriptAndWait(page, code, timeout);
     }
-    static QWebEngineView *gameView() { return gameWin ? EngineViewOf(gameWin->GamePage()) : nullptr; }
+    static TPageHost *gameView() { return gameWin ? gameWin->GamePage() : nullptr; }
+    static TPageHost *launcherView() { return followWin->startWeb; }
+    // The processes the game page's documents run in: Qt WebEngine's renderer, or on chromium every
+    // renderer of the window's own browser (a spare one too, which the page may take next).
+    static QList<pid_t> pageProcesses()
+    {
+        if (QWebEngineView *view = EngineViewOf(gameView()))
+            return view->page()->renderProcessPid() > 0 ? QList<pid_t> {pid_t(view->page()->renderProcessPid())}
+                                                        : QList<pid_t> {};
+        const auto *chromium = qobject_cast<const TChromiumHost *>(gameView());
+        return chromium ? ProcessTree::Descendants(pid_t(chromium->ProcessId()), QByteArrayLiteral("--type=renderer"))
+                        : QList<pid_t> {};
+    }
+    static bool killPageProcesses()
+    {
+        const QList<pid_t> pids = pageProcesses();
+        for (pid_t pid : pids) {
+            if (::kill(pid, SIGKILL) != 0)
+                return false;
+        }
+        return !pids.isEmpty();
+    }
     static bool gamePageUp()
     {
         return gameView()
@@ -106,10 +127,10 @@ class TestRobustnessPages : public QObject
         return false;
     }
 
-    bool loadIn(QWebEngineView *view, const QString &path, int timeout = 20000)
+    bool loadIn(TPageHost *view, const QString &path, int timeout = 20000)
     {
-        QSignalSpy loads(view->page(), &QWebEnginePage::loadFinished);
-        view->load(QUrl(base + path));
+        QSignalSpy loads(view, &TPageHost::LoadFinished);
+        view->Load(QUrl(base + path));
         return QTest::qWaitFor([&] { return !loads.isEmpty(); }, timeout) && loads.last().at(0).toBool();
     }
 
@@ -119,7 +140,7 @@ class TestRobustnessPages : public QObject
         CloseGameWindowAnsweringOk();
         OpenGameWindow(base + path);
         QVERIFY(gameWin);
-        gameLoads = std::make_unique<QSignalSpy>(gameView()->page(), &QWebEnginePage::loadFinished);
+        gameLoads = std::make_unique<QSignalSpy>(gameView(), &TPageHost::LoadFinished);
         QTRY_VERIFY(gameWin->isVisible());
     }
     // A look into the page while its address is still being committed may go unanswered and wait its whole
@@ -169,8 +190,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [] {
                 return followWin && followWin->startWeb
-                    && runScript(EngineViewOf(followWin->startWeb), QStringLiteral("!!window.launcherState"), 1000)
-                           .toBool();
+                    && runScript(launcherView(), QStringLiteral("!!window.launcherState"), 1000).toBool();
             },
             30000));
     }
@@ -184,21 +204,23 @@ private Q_SLOTS:
     void neverEndingPage()
     {
         openGame(QStringLiteral("/test/never?seconds=120"));
-        QSignalSpy finished(gameView()->page(), &QWebEnginePage::loadFinished);
+        QSignalSpy finished(gameView(), &TPageHost::LoadFinished);
         QTest::qWait(2500);
         QCOMPARE(finished.count(), 0);
         QVERIFY(gameWin->isVisible());
         const auto requests = [] { return portalRequests().filter(QStringLiteral("/test/never")).size(); };
         const int before = requests();
+        // Each refresh reaches the portal while the ones before still hang there (one given no time to go
+        // out may be dropped by the next: an engine that holds each request for its filter first).
         for (int i = 0; i < 8; ++i) {
-            clickRefresh();
-            QTest::qWait(150);
+            clickRefresh(i % 2 ? 10 : -10);
+            QVERIFY2(QTest::qWaitFor([&] { return requests() >= before + i + 1; }, 10000),
+                     qPrintable(QStringLiteral("refresh %1").arg(i + 1)));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(requests() >= before + 8, 10000);
         QVERIFY(loadIn(gameView(), QStringLiteral("/test/echo/after-never")));
 
         // Closed while loading: gone, and the launcher is back.
-        gameView()->load(QUrl(base + QStringLiteral("/test/never?seconds=120")));
+        gameView()->Load(QUrl(base + QStringLiteral("/test/never?seconds=120")));
         QTRY_VERIFY_WITH_TIMEOUT(requests() >= before + 9, 10000);
         CloseGameWindowAnsweringOk();
         QVERIFY(program.launcher->isVisible());
@@ -239,10 +261,10 @@ private Q_SLOTS:
 
         // The launcher page shares the rule.
         clearOpened();
-        QVERIFY(loadIn(EngineViewOf(followWin->startWeb), QStringLiteral("/test/storm?n=50")));
+        QVERIFY(loadIn(launcherView(), QStringLiteral("/test/storm?n=50")));
         QTest::qWait(2000);
         QVERIFY(opened().isEmpty());
-        QVERIFY(loadIn(EngineViewOf(followWin->startWeb), QStringLiteral("/ztweb/launcher/")));
+        QVERIFY(loadIn(launcherView(), QStringLiteral("/ztweb/launcher/")));
     }
 
     // Every way a page can ask for file:, javascript:, data: or a custom scheme, on both pages: none
@@ -275,28 +297,28 @@ private Q_SLOTS:
             launcher->activateWindow();
             QTRY_VERIFY(launcher->isVisible() && launcher->isActiveWindow());
         }
-        QWebEngineView *view = launcherPage ? EngineViewOf(followWin->startWeb) : gameView();
+        TPageHost *view = launcherPage ? launcherView() : gameView();
         // The launcher page is smaller than the test page: shown smaller.
         const qreal zoom = launcherPage ? 0.8 : 1.0;
-        view->setZoomFactor(zoom);
+        view->SetZoomFactor(zoom);
         const QStringList kinds
             = {QStringLiteral("nav"), QStringLiteral("blank"), QStringLiteral("open"), QStringLiteral("go")};
         const QStringList names
             = {QStringLiteral("file"), QStringLiteral("js"), QStringLiteral("data"), QStringLiteral("custom")};
         clearOpened();
         const int windows = visibleWindows();
-        QSignalSpy starts(view->page(), &QWebEnginePage::loadStarted);
-        QSignalSpy ends(view->page(), &QWebEnginePage::loadFinished);
+        QSignalSpy starts(view, &TPageHost::LoadStarted);
+        QSignalSpy ends(view, &TPageHost::LoadFinished);
         for (const QString &kind : kinds) {
             for (const QString &name : names) {
-                if (!view->url().path().endsWith(QStringLiteral("/test/schemes")))
+                if (!view->Address().path().endsWith(QStringLiteral("/test/schemes")))
                     QVERIFY(loadIn(view, QStringLiteral("/test/schemes")));
                 // A round trip to the page, after which a navigation the last click began has started here.
                 runScript(view, QStringLiteral("window.alert = function () {}"));
                 // A refused navigation ends as a load too, and the launcher zooms its page to its own fit
                 // after every load: zoomed for the click once that is over.
                 QVERIFY(QTest::qWaitFor([&] { return starts.size() == ends.size(); }, 10000));
-                view->setZoomFactor(zoom);
+                view->SetZoomFactor(zoom);
                 const int column = int(kinds.indexOf(kind));
                 const int row = int(names.indexOf(name));
                 const QString id = kind + QLatin1Char('-') + name;
@@ -313,7 +335,7 @@ private Q_SLOTS:
         QVERIFY2(opened().isEmpty(), qPrintable(opened().join(QLatin1Char(' '))));
         QCOMPARE(visibleWindows(), windows);
         QVERIFY(gameWin || launcherPage);
-        view->setZoomFactor(1.0);
+        view->SetZoomFactor(1.0);
         if (launcherPage)
             QVERIFY(loadIn(view, QStringLiteral("/ztweb/launcher/")));
     }
@@ -325,7 +347,7 @@ private Q_SLOTS:
         CloseGameWindowAnsweringOk();
         const QString tail = QString(100000, QLatin1Char('a'));
         const QString path = QStringLiteral("/test/echo/") + tail + QStringLiteral("?start.php");
-        runScript(EngineViewOf(followWin->startWeb), QStringLiteral("location.href = '%1'").arg(path));
+        runScript(launcherView(), QStringLiteral("location.href = '%1'").arg(path));
         QTRY_VERIFY_WITH_TIMEOUT(gameWin, 10000);
         const QString len = QStringLiteral("(document.getElementById('len') || {}).textContent");
         (void)QTest::qWaitFor(
@@ -356,14 +378,14 @@ private Q_SLOTS:
         QVERIFY(gameLoaded());
         QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
         for (int round = 0; round < 2; ++round) {
-            const qint64 pid = gameView()->page()->renderProcessPid();
-            QVERIFY(pid > 0);
-            QSignalSpy gone(gameView()->page(), &QWebEnginePage::renderProcessTerminated);
-            QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+            const QList<pid_t> pids = pageProcesses();
+            QSignalSpy gone(gameView(), &TPageHost::PageCrashed);
+            QVERIFY(killPageProcesses());
             QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
             QVERIFY(gameWin && gameWin->isVisible());
             QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
-            QVERIFY(gameView()->page()->renderProcessPid() != pid);
+            for (pid_t pid : pageProcesses())
+                QVERIFY(!pids.contains(pid));
         }
 
         // Killed, reloaded, killed again before the page is up: no endless reloading, Refresh recovers.
@@ -371,29 +393,32 @@ private Q_SLOTS:
         // the network stack may repeat a request by itself.
         const auto requests = [] { return portalRequests().filter(QStringLiteral("/test/never")).size(); };
         qsizetype mark = requests();
+        // The window built ahead, whose blank page came up: its page is reloaded after the first crash.
+        CloseGameWindowAnsweringOk();
+        QVERIFY(WaitForGameWindowBuiltAhead());
         openGame(QStringLiteral("/test/never?seconds=60"));
-        QTRY_VERIFY_WITH_TIMEOUT(gameView()->page()->renderProcessPid() > 0 && requests() > mark, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pageProcesses().isEmpty() && requests() > mark, 10000);
         QTest::qWait(500);
         mark = requests();
-        QSignalSpy starts(gameView()->page(), &QWebEnginePage::loadStarted);
-        ::kill(pid_t(gameView()->page()->renderProcessPid()), SIGKILL);
+        QSignalSpy starts(gameView(), &TPageHost::LoadStarted);
+        QVERIFY(killPageProcesses());
         QTRY_VERIFY_WITH_TIMEOUT(requests() > mark, 10000); // the one automatic reload
-        QTRY_VERIFY_WITH_TIMEOUT(gameView()->page()->renderProcessPid() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pageProcesses().isEmpty(), 10000);
         QTest::qWait(500);
         mark = requests();
         starts.clear();
-        ::kill(pid_t(gameView()->page()->renderProcessPid()), SIGKILL);
+        QVERIFY(killPageProcesses());
         QVERIFY2(!QTest::qWaitFor([&] { return !starts.isEmpty() || requests() > mark + 1; }, 2000),
                  "reloaded again after the second crash");
         QVERIFY(gameWin && gameWin->isVisible());
         mark = requests();
         clickRefresh();
         QTRY_VERIFY_WITH_TIMEOUT(requests() > mark, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(gameView()->page()->renderProcessPid() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pageProcesses().isEmpty(), 10000);
         QVERIFY(loadIn(gameView(), QStringLiteral("/ztweb/start.php?server=1")));
         QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
         // The launcher page, in its own process, is untouched.
-        QVERIFY(runScript(EngineViewOf(followWin->startWeb), QStringLiteral("!!window.launcherState")).toBool());
+        QVERIFY(runScript(launcherView(), QStringLiteral("!!window.launcherState")).toBool());
         CloseGameWindowAnsweringOk();
     }
 };

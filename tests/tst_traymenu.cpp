@@ -52,8 +52,21 @@ class TestTrayMenu : public QObject
         QVERIFY2(item->isEnabled(), qPrintable(item->text()));
         item->trigger();
     }
-    static QWebEngineView *view() { return EngineViewOf(gameWin->GamePage()); }
-    static QVariant script(const QString &code) { return RunPageScriptAndWait(view(), code); }
+    static QVariant script(const QString &code) { return RunPageScriptAndWait(gameWin->GamePage(), code); }
+    // Whether the game is silent: Qt WebEngine mutes the page as a whole, unseen by its elements; chromium
+    // mutes its media elements, of which a probe of ours stands for the game's.
+    static bool gameMuted()
+    {
+        if (QWebEngineView *view = EngineViewOf(gameWin->GamePage()))
+            return view->page()->isAudioMuted();
+        return script(QStringLiteral("(document.getElementById('zorvek-test-audio') || {}).muted === true")).toBool();
+    }
+    static void addAudioProbe()
+    {
+        script(QStringLiteral("if (!document.getElementById('zorvek-test-audio')) { const a = "
+                              "document.createElement('audio'); a.id = 'zorvek-test-audio'; "
+                              "document.body.appendChild(a); } 1"));
+    }
     // The value a promise of the page settles with, as JSON.
     static QJsonValue awaited(const QString &promise)
     {
@@ -373,22 +386,23 @@ private Q_SLOTS:
     void muteIsKeptAndOutlastsHiding()
     {
         openGame();
+        addAudioProbe();
         SetPlayerMuted(false);
         menu()->Refresh();
         QCOMPARE(menu()->Mute->text(), QStringLiteral("静音"));
         menu()->Mute->trigger();
         QCOMPARE(ReadRegString(Profile.RegistryKey, QStringLiteral("Muted")), QStringLiteral("1"));
         QCOMPARE(menu()->Mute->text(), QStringLiteral("取消静音"));
-        QVERIFY(view()->page()->isAudioMuted());
+        QTRY_VERIFY(gameMuted());
         // Shown again after hiding, the game stays muted.
         startWin->TrayIcon1Click();
         QTRY_VERIFY(!gameWin->isVisible());
         startWin->TrayIcon1Click();
         QTRY_VERIFY(gameWin->isVisible());
-        QVERIFY(view()->page()->isAudioMuted());
+        QTRY_VERIFY(gameMuted());
         menu()->Mute->trigger();
         QCOMPARE(ReadRegString(Profile.RegistryKey, QStringLiteral("Muted")), QStringLiteral("0"));
-        QVERIFY(!view()->page()->isAudioMuted());
+        QTRY_VERIFY(!gameMuted());
     }
 };
 

@@ -11,9 +11,9 @@ packages=(
     # The tests' own tools: ip for a network namespace of their own, gio for launching a desktop entry
     iproute2 libglib2.0-bin
     fonts-noto-cjk
-    # Input methods: the Qt 6 module of fcitx5 (the one of ibus comes with libqt6gui6), and fcitx5 with
+    # Input methods: the Qt 6 and GTK 3 (chromium) modules of fcitx5 (the Qt one of ibus comes with libqt6gui6), and fcitx5 with
     # pinyin and a session bus for the Chinese input test
-    fcitx5 fcitx5-frontend-qt6 fcitx5-pinyin dbus-daemon
+    fcitx5 fcitx5-frontend-qt6 fcitx5-frontend-gtk3 fcitx5-pinyin dbus-daemon
     # Wayland sessions: the desktop portal with KDE's backend and global-shortcut daemon, weston's headless
     # compositor for the session's display, and Qt's Wayland platform, which the program must not pick there
     # while XWayland is at hand

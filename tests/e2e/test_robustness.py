@@ -349,7 +349,7 @@ class PortalDown(Robust):
         # late the window comes on a busy machine.
         portal("stop")
         self.refuser = refuser = Refuser()
-        tries = refuser.times
+        connections = refuser.times
         click(*self.start_point())
         game = wait_until(self.game_window, what="game window", timeout=30)
         self.assertTrue(stays(lambda: not self.boxes(), 2.0), "a box")
@@ -358,12 +358,18 @@ class PortalDown(Robust):
 
         # Back again: Refresh brings the game, long before the program would try again by itself. The
         # program's tries come further and further apart: once two are 3.5 s apart, the next is 7 s away.
+        # An engine may open several connections for one try, retrying a reset one at once by itself.
+        def tries():
+            times = list(connections)
+            return [t for i, t in enumerate(times) if i == 0 or t - times[i - 1] > 1.0]
         try:
-            wait_until(lambda: len(tries) >= 2 and tries[-1] - tries[-2] >= 3.5, timeout=40, what="tries far apart")
+            wait_until(lambda: len(tries()) >= 2 and tries()[-1] - tries()[-2] >= 3.5, timeout=40,
+                       what="tries far apart")
         except AssertionError:
-            print("the program's tries, s after the first:", [round(t - tries[0], 1) for t in tries], file=sys.stderr)
+            print("the program's tries, s after the first:", [round(t - connections[0], 1) for t in connections],
+                  file=sys.stderr)
             raise
-        last_try = tries[-1]
+        last_try = connections[-1]
         refuser.close()
         portal("start")
         requested = len(portal_lines())

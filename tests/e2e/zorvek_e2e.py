@@ -298,10 +298,16 @@ class DesktopTestCase(unittest.TestCase):
 
     def setUp(self):
         if ROOT and os.path.isdir(HOME_AS_MADE):
-            # A page process of the last case's program may still be writing its cache as it ends.
-            wait_until(lambda: not shutil.rmtree(HOME, ignore_errors=True) and not os.path.exists(HOME), 10,
-                       what="old home removed")
-            shutil.copytree(HOME_AS_MADE, HOME, symlinks=True)
+            # A page process or browser of the last case's program may still be writing its cache or profile
+            # as it ends, even between the old home's removal and the new one's copy.
+            def fresh_home():
+                shutil.rmtree(HOME, ignore_errors=True)
+                try:
+                    shutil.copytree(HOME_AS_MADE, HOME, symlinks=True)
+                    return True
+                except FileExistsError:
+                    return False
+            wait_until(fresh_home, 10, what="old home replaced")
         if private_opt():
             for entry in os.listdir("/opt"):
                 path = os.path.join("/opt", entry)

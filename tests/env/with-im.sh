@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command with a real desktop input method: a private D-Bus session bus and fcitx5 with its
 # pinyin engine, started here and ended by their pids when the command ends. Qt programs reach fcitx5
-# through its Qt 6 module (QT_IM_MODULE=fcitx).
+# through its Qt 6 module (QT_IM_MODULE=fcitx), GTK ones such as chromium through its GTK 3 module
+# (GTK_IM_MODULE=fcitx), as a desktop's input method setup gives them.
 #   with-im.sh command...
 # The bus has no service folders: nothing starts on it but what this script starts.
 set -u
@@ -79,7 +80,8 @@ wait_for 20 fcitx_on_bus || fail "fcitx5 did not come onto the bus"
 wait_for 20 grep -q "Loaded addon pinyin" "$work/fcitx5.log" || fail "fcitx5 did not load pinyin"
 
 export QT_IM_MODULE=fcitx
-unset XMODIFIERS GTK_IM_MODULE
+export GTK_IM_MODULE=fcitx
+unset XMODIFIERS
 "$@"
 status=$?
 exit $status
