@@ -1,5 +1,4 @@
 #include "DesktopInput.h"
-#include "EngineView.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
@@ -8,6 +7,7 @@
 #include "PageTestHelpers.h"
 #include "Screenshot.h"
 #include "SetupForm.h"
+#include "SoundServer.h"
 #include "TrayMenu.h"
 #include "startForm.h"
 
@@ -53,19 +53,24 @@ class TestTrayMenu : public QObject
         item->trigger();
     }
     static QVariant script(const QString &code) { return RunPageScriptAndWait(gameWin->GamePage(), code); }
-    // Whether the game is silent: Qt WebEngine mutes the page as a whole, unseen by its elements; chromium
-    // mutes its media elements, of which a probe of ours stands for the game's.
-    static bool gameMuted()
+    // What the player hears of the game, on either engine: a tone of the page's own, on the speakers of
+    // a sound server of the test's.
+    std::unique_ptr<TSoundServer> sound;
+    static void playTone()
     {
-        if (QWebEngineView *view = EngineViewOf(gameWin->GamePage()))
-            return view->page()->isAudioMuted();
-        return script(QStringLiteral("(document.getElementById('zorvek-test-audio') || {}).muted === true")).toBool();
+        script(QStringLiteral("window.__tone || (window.__tone = (() => { const c = new AudioContext(); "
+                              "const o = c.createOscillator(); o.connect(c.destination); o.start(); "
+                              "return c; })()); 1"));
     }
-    static void addAudioProbe()
+    bool gameSilent()
     {
-        script(QStringLiteral("if (!document.getElementById('zorvek-test-audio')) { const a = "
-                              "document.createElement('audio'); a.id = 'zorvek-test-audio'; "
-                              "document.body.appendChild(a); } 1"));
+        playTone();
+        return sound->Silent();
+    }
+    bool gameHeard()
+    {
+        playTone();
+        return sound->Heard();
     }
     // The value a promise of the page settles with, as JSON.
     static QJsonValue awaited(const QString &promise)
@@ -161,6 +166,12 @@ private Q_SLOTS:
         QVERIFY(list.open(QIODevice::Append));
         list.write("inode/directory=zorvek-test-browser.desktop\n");
         list.close();
+        // Before any engine has sound to play: they find the server as they first do.
+        if (TSoundServer::Available()) {
+            sound = std::make_unique<TSoundServer>();
+            if (!sound->Start())
+                sound.reset();
+        }
         new TstartWin; // its launcher page gives the login cookie
         startWin->show();
         QTRY_VERIFY_WITH_TIMEOUT(startWin->TrayAvailable(), 10000);
@@ -385,24 +396,25 @@ private Q_SLOTS:
 
     void muteIsKeptAndOutlastsHiding()
     {
+        QVERIFY2(sound, "needs pulseaudio and parec (Debian: pulseaudio, pulseaudio-utils)");
         openGame();
-        addAudioProbe();
         SetPlayerMuted(false);
+        QTRY_VERIFY_WITH_TIMEOUT(gameHeard(), 15000);
         menu()->Refresh();
         QCOMPARE(menu()->Mute->text(), QStringLiteral("静音"));
         menu()->Mute->trigger();
         QCOMPARE(ReadRegString(Profile.RegistryKey, QStringLiteral("Muted")), QStringLiteral("1"));
         QCOMPARE(menu()->Mute->text(), QStringLiteral("取消静音"));
-        QTRY_VERIFY(gameMuted());
+        QTRY_VERIFY_WITH_TIMEOUT(gameSilent(), 15000);
         // Shown again after hiding, the game stays muted.
         startWin->TrayIcon1Click();
         QTRY_VERIFY(!gameWin->isVisible());
         startWin->TrayIcon1Click();
         QTRY_VERIFY(gameWin->isVisible());
-        QTRY_VERIFY(gameMuted());
+        QTRY_VERIFY_WITH_TIMEOUT(gameSilent(), 15000);
         menu()->Mute->trigger();
         QCOMPARE(ReadRegString(Profile.RegistryKey, QStringLiteral("Muted")), QStringLiteral("0"));
-        QTRY_VERIFY(!gameMuted());
+        QTRY_VERIFY_WITH_TIMEOUT(gameHeard(), 15000);
     }
 };
 
