@@ -203,12 +203,15 @@ private Q_SLOTS:
     // closes at once. Many abandoned loads do not use up the engine's connections to the host.
     void neverEndingPage()
     {
+        const auto requests = [] { return portalRequests().filter(QStringLiteral("/test/never")).size(); };
+        const int earlier = requests();
         openGame(QStringLiteral("/test/never?seconds=120"));
         QSignalSpy finished(gameView(), &TPageHost::LoadFinished);
+        // The page hangs at the portal; a browser of its own may take a while to start on a busy machine.
+        QVERIFY(QTest::qWaitFor([&] { return requests() > earlier; }, 30000));
         QTest::qWait(2500);
         QCOMPARE(finished.count(), 0);
         QVERIFY(gameWin->isVisible());
-        const auto requests = [] { return portalRequests().filter(QStringLiteral("/test/never")).size(); };
         const int before = requests();
         // Each refresh reaches the portal while the ones before still hang there (one given no time to go
         // out may be dropped by the next: an engine that holds each request for its filter first).
