@@ -1,8 +1,10 @@
 #include "ChromiumHost.h"
 
 #include "ChromiumCommandLine.h"
+#include "ChromiumCookies.h"
 #include "ChromiumDialogs.h"
 #include "ChromiumKeys.h"
+#include "ChromiumLoadProgress.h"
 #include "ChromiumPermissions.h"
 #include "ChromiumSignIn.h"
 #include "ChromiumWindowRequests.h"
@@ -74,7 +76,9 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
 {
     static int hosts = 0;
     FClass = "ZorvekPage" + QByteArray::number(QCoreApplication::applicationPid()) + '-' + QByteArray::number(++hosts);
-    // A window of our own, for the browser's to sit in.
+    // A window of our own, for the browser's to sit in; only its ancestors get one too. The window's other
+    // widgets stay in the top-level's, whose system move starts from where the pointer last was in it.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     setAttribute(Qt::WA_NativeWindow);
     setFocusPolicy(Qt::StrongFocus);
     FDownloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -95,8 +99,10 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     FRequests = new TChromiumWindowRequests(send, this, [this] { return FZoom->Viewport(); });
     connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
-    FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests,
-              new TChromiumSignIn(send, this)};
+    auto *progress = new TChromiumLoadProgress(send, this, [this] { return FTarget; });
+    connect(progress, &TChromiumLoadProgress::Progress, this, &TPageHost::LoadProgress);
+    FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom,   FRequests,
+              new TChromiumSignIn(send, this),  new TChromiumCookies(send, this),     progress};
     // Our profile is free once the browser of the last game window has ended.
     EndingBrowsers::WhenNoneEnding(this, [this, program] { Launch(program); });
 }
@@ -274,9 +280,6 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
         FLoadFailed = false;
         Q_EMIT LoadStarted();
         Q_EMIT LoadProgress(0);
-    } else if (method == QLatin1String("Page.domContentEventFired")) {
-        // The protocol tells the load's stages, not its share: the document is in, its pictures still to come.
-        Q_EMIT LoadProgress(50);
     } else if (method == QLatin1String("Page.frameStoppedLoading") && frameId == FTarget) {
         Q_EMIT LoadProgress(100);
         if (!FLoadFailed && !FShowingOurPage)
@@ -291,7 +294,9 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
         // go to by itself.
         const bool ours = address.scheme() == QLatin1String("data");
         FShowingOurPage = ours && FRetry->HasFailed();
-        FAddress = ours ? QUrl(QStringLiteral("about:blank")) : address;
+        // An error page stands for the address it could not load, as on our own engine.
+        const QString unreachable = frame.value(QStringLiteral("unreachableUrl")).toString();
+        FAddress = ours ? QUrl(QStringLiteral("about:blank")) : unreachable.isEmpty() ? address : QUrl(unreachable);
         if (!ours && !frame.contains(QStringLiteral("unreachableUrl"))) {
             // The page is back, exactly as a normal load.
             FRetry->Reset();
