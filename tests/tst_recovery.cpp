@@ -1,3 +1,4 @@
+#include "ChromiumHost.h"
 #include "DesktopInput.h"
 #include "EngineView.h"
 #include "GameForm.h"
@@ -18,11 +19,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
 
 // When the portal cannot be reached: our own page in both windows, recovery without any input once the
@@ -101,6 +104,48 @@ class TestRecovery : public QObject
     {
         return showsOurPage(host)
             && RunPageScriptAndWait(host, QStringLiteral("window.zorvekSeen !== true"), 2000).toBool();
+    }
+
+    // The page processes among the descendants of `browser`: what its zygote forks (a page's renderer; ours
+    // keeps the zygote's command line).
+    static QSet<qint64> rendererProcesses(qint64 browser)
+    {
+        QHash<qint64, qint64> parents;
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (entry.toLongLong() <= 0 || !stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold spaces, so the fields count from its end.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1)
+                parents.insert(entry.toLongLong(), fields.at(1).toLongLong());
+        }
+        const auto isZygote = [](qint64 pid) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--type=zygote");
+        };
+        QSet<qint64> renderers;
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+            qint64 ancestor = it.value();
+            while (ancestor > 1 && ancestor != browser)
+                ancestor = parents.value(ancestor, 0);
+            if (ancestor == browser && isZygote(it.value()))
+                renderers.insert(it.key());
+        }
+        return renderers;
+    }
+    // The game page's: those of its browser. Chromium is a program of its own; our engine runs in ours, where
+    // the game page shares its process with the launcher page of the same site.
+    static QSet<qint64> gamePageProcesses(TPageHost *host)
+    {
+        const auto *chromium = qobject_cast<TChromiumHost *>(host);
+        return rendererProcesses(chromium ? chromium->ProcessId() : QCoreApplication::applicationPid());
+    }
+    static bool gamePageUp(TPageHost *host)
+    {
+        return RunPageScriptAndWait(host, QStringLiteral("!!window.ztState && window.zorvekSeen !== true"), 1000)
+            .toBool();
     }
 
 private Q_SLOTS:
@@ -251,6 +296,34 @@ private Q_SLOTS:
             RunPageScriptAndWait(host, QStringLiteral("!!document.getElementById('status-500')"), 2000).toBool(),
             15000);
         QVERIFY(!showsOurPage(host));
+        CloseGameWindowAnsweringOk();
+    }
+
+    // The game page's process dies: the window stays and the game comes back by itself, again after it came
+    // up once more.
+    void gamePageComesBackAfterItsProcessDies()
+    {
+        OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
+        QVERIFY(gameWin);
+        TPageHost *host = gameWin->GamePage();
+        // By the clock: QTRY_* counts its steps, not the time a blocking look takes.
+        QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
+        for (int round = 0; round < 2; ++round) {
+            markDocument(host);
+            const QSet<qint64> killed = gamePageProcesses(host);
+            QVERIFY(!killed.isEmpty());
+            QSignalSpy crashed(host, &TPageHost::PageCrashed);
+            for (const qint64 pid : killed)
+                QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(crashed.count(), 1, 10000);
+            QVERIFY(gameWin && gameWin->isVisible());
+            QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
+            QVERIFY(!gamePageProcesses(host).intersects(killed));
+        }
+        // The launcher page, in a process of its own, is untouched.
+        QVERIFY(
+            RunPageScriptAndWait(EngineViewOf(followWin->startWeb), QStringLiteral("document.readyState")).toString()
+            == QStringLiteral("complete"));
         CloseGameWindowAnsweringOk();
     }
 
