@@ -206,15 +206,14 @@ void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params
     const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
     const QString id = info.isEmpty() ? params.value(QStringLiteral("targetId")).toString()
                                       : info.value(QStringLiteral("targetId")).toString();
-    const QUrl address(info.value(QStringLiteral("url")).toString());
     const bool page = info.value(QStringLiteral("type")).toString() == QLatin1String("page");
     if (method == QLatin1String("Target.targetCreated") && page) {
         if (FTarget.isEmpty() && !info.contains(QStringLiteral("openerId")))
             Attach(id);
         else if (id != FTarget)
-            HandOver(id, address);
-    } else if (method == QLatin1String("Target.targetInfoChanged") && FOpening.contains(id)) {
-        HandOver(id, address);
+            // The page's new window goes before it shows or runs anything (a javascript: address, an alert that
+            // would hold the game's page with it); Page.windowOpen names its address.
+            FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), id}});
     } else if (method == QLatin1String("Target.targetDestroyed") && id == FTarget) {
         FTarget.clear();
         FSession.clear();
@@ -256,19 +255,6 @@ void TChromiumHost::Attach(const QString &targetId)
                 });
 }
 
-// The page's new window is closed before it shows anything; its address goes to whoever asked for it.
-// window.open() names its address only once the window has started loading it.
-void TChromiumHost::HandOver(const QString &targetId, const QUrl &address)
-{
-    if (address.isEmpty() || address.scheme() == QLatin1String("about")) {
-        FOpening.insert(targetId);
-        return;
-    }
-    FOpening.remove(targetId);
-    FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), targetId}});
-    Q_EMIT NewWindowRequested(address);
-}
-
 void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
 {
     for (TChromiumPart *part : std::as_const(FParts)) {
@@ -301,6 +287,10 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
             // The page is back, exactly as a normal load.
             FRetry->Reset();
         }
+    } else if (method == QLatin1String("Page.windowOpen")) {
+        // Only from a click, as on our own engine: a page opening windows by itself hands the desktop none.
+        if (params.value(QStringLiteral("userGesture")).toBool())
+            Q_EMIT NewWindowRequested(QUrl(params.value(QStringLiteral("url")).toString()));
     } else if (method == QLatin1String("Page.navigatedWithinDocument") && frameId == FTarget) {
         FAddress = QUrl(params.value(QStringLiteral("url")).toString());
     } else if (method == QLatin1String("Network.requestWillBeSent") && frameId == FTarget
