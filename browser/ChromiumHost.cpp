@@ -6,6 +6,7 @@
 #include "ChromiumKeys.h"
 #include "ChromiumLoadProgress.h"
 #include "ChromiumPermissions.h"
+#include "ChromiumSchemeGuard.h"
 #include "ChromiumSignIn.h"
 #include "ChromiumWindowRequests.h"
 #include "ChromiumZoom.h"
@@ -101,8 +102,14 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
     auto *progress = new TChromiumLoadProgress(send, this, [this] { return FTarget; });
     connect(progress, &TChromiumLoadProgress::Progress, this, &TPageHost::LoadProgress);
-    FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom,   FRequests,
-              new TChromiumSignIn(send, this),  new TChromiumCookies(send, this),     progress};
+    FParts = {new TChromiumDialogs(send, this),
+              new TChromiumKeys(send, this, FZoom),
+              FZoom,
+              FRequests,
+              new TChromiumSignIn(send, this),
+              new TChromiumCookies(send, this),
+              progress,
+              new TChromiumSchemeGuard(send, this)};
     // Our profile is free once the browser of the last game window has ended.
     EndingBrowsers::WhenNoneEnding(this, [this, program] { Launch(program); });
 }
