@@ -30,17 +30,24 @@ bool TChromiumLoadProgress::PageEvent(const QString &method, const QJsonObject &
         && params.value(QStringLiteral("type")).toString() == QLatin1String("Document")
         && params.value(QStringLiteral("frameId")).toString() == FMainFrame()) {
         FRequest = request;
+        FAnswered = false;
         FLength = FReceived = 0;
         FPercent = 0;
         Reach(Asked);
+    } else if (method == QLatin1String("Page.frameStartedLoading")
+               && params.value(QStringLiteral("frameId")).toString() == FMainFrame()) {
+        // The host tells the start as 0 %, also when the request went out before.
+        FPercent = 0;
     } else if (method == QLatin1String("Network.responseReceived") && request == FRequest) {
+        FAnswered = true;
         FLength = ContentLength(
             params.value(QStringLiteral("response")).toObject().value(QStringLiteral("headers")).toObject());
         Reach(Answered);
     } else if (method == QLatin1String("Network.dataReceived") && request == FRequest && FLength > 0) {
         FReceived += params.value(QStringLiteral("dataLength")).toDouble();
         Reach(Answered + int((Parsed - Answered) * qMin(1.0, FReceived / FLength)));
-    } else if (method == QLatin1String("Page.domContentEventFired")) {
+    } else if (method == QLatin1String("Page.domContentEventFired") && FAnswered) {
+        // Only the document asked for last: the one before may still tell its own.
         Reach(Parsed);
     }
     return false;

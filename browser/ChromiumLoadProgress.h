@@ -23,6 +23,7 @@ private:
 
     MainFrame FMainFrame;
     QString FRequest; // the main document's
+    bool FAnswered = false; // its response has come
     double FLength = 0; // 0 while unknown
     double FReceived = 0;
     int FPercent = 0;
