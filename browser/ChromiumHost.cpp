@@ -48,6 +48,8 @@ const char MuteScript[] = R"JS((function (muted) {
 })(%1))JS";
 
 constexpr int WindowSearchMs = 50;
+// How long a window the page opened may take to name the address it loads.
+constexpr int UnnamedWindowMs = 2000;
 // Checks, once placed, that the window stays ours: a window manager may still be letting it go.
 constexpr int SettledChecks = 20;
 
@@ -213,14 +215,15 @@ void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params
     const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
     const QString id = info.isEmpty() ? params.value(QStringLiteral("targetId")).toString()
                                       : info.value(QStringLiteral("targetId")).toString();
+    const QUrl address(info.value(QStringLiteral("url")).toString());
     const bool page = info.value(QStringLiteral("type")).toString() == QLatin1String("page");
     if (method == QLatin1String("Target.targetCreated") && page) {
         if (FTarget.isEmpty() && !info.contains(QStringLiteral("openerId")))
             Attach(id);
         else if (id != FTarget)
-            // The page's new window goes before it shows or runs anything (a javascript: address, an alert that
-            // would hold the game's page with it); Page.windowOpen names its address.
-            FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), id}});
+            HandOver(id, address);
+    } else if (method == QLatin1String("Target.targetInfoChanged") && FOpening.contains(id)) {
+        HandOver(id, address);
     } else if (method == QLatin1String("Target.targetDestroyed") && id == FTarget) {
         FTarget.clear();
         FSession.clear();
@@ -262,6 +265,26 @@ void TChromiumHost::Attach(const QString &targetId)
                 });
 }
 
+// The page's new window is closed before it shows anything; its address goes to whoever asked for it.
+// window.open() names its address only once the window has started loading it.
+void TChromiumHost::HandOver(const QString &targetId, const QUrl &address)
+{
+    if (address.isEmpty() || address.scheme() == QLatin1String("about")) {
+        // One that names none soon (a javascript: address, a page written by its opener) goes all the same: it
+        // would stay on the desktop as a browser window of its own, an alert in it holding the game's page.
+        if (!FOpening.contains(targetId))
+            QTimer::singleShot(UnnamedWindowMs, this, [this, targetId] {
+                if (FOpening.remove(targetId))
+                    FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), targetId}});
+            });
+        FOpening.insert(targetId);
+        return;
+    }
+    FOpening.remove(targetId);
+    FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), targetId}});
+    Q_EMIT NewWindowRequested(address);
+}
+
 void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
 {
     for (TChromiumPart *part : std::as_const(FParts)) {
@@ -294,10 +317,6 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
             // The page is back, exactly as a normal load.
             FRetry->Reset();
         }
-    } else if (method == QLatin1String("Page.windowOpen")) {
-        // Only from a click, as on our own engine: a page opening windows by itself hands the desktop none.
-        if (params.value(QStringLiteral("userGesture")).toBool())
-            Q_EMIT NewWindowRequested(QUrl(params.value(QStringLiteral("url")).toString()));
     } else if (method == QLatin1String("Page.navigatedWithinDocument") && frameId == FTarget) {
         FAddress = QUrl(params.value(QStringLiteral("url")).toString());
     } else if (method == QLatin1String("Network.requestWillBeSent") && frameId == FTarget

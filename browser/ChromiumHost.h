@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QSet>
 
 class QTimer;
 class TChromiumPart;
@@ -59,6 +60,7 @@ private:
     void TargetEvent(const QString &method, const QJsonObject &params);
     void PageEvent(const QString &method, const QJsonObject &params);
     void Attach(const QString &targetId);
+    void HandOver(const QString &targetId, const QUrl &address);
     void NavigationFailed(const QUrl &address, const QString &error);
     void DownloadEvent(const QString &method, const QJsonObject &params);
 
@@ -78,6 +80,7 @@ private:
     bool FLoadFailed = false;
     bool FReloadAfterCrash = false;
     QHash<QString, QUrl> FDocuments; // main-frame document requests by id
+    QSet<QString> FOpening; // windows the page opened, their address still to come
     QHash<QString, QString> FDownloads; // file names by download id
     QString FDownloadFolder;
     TChromiumZoom *FZoom;
