@@ -5,6 +5,7 @@
 #include "ChromiumDialogs.h"
 #include "ChromiumKeys.h"
 #include "ChromiumLoadProgress.h"
+#include "ChromiumNewWindows.h"
 #include "ChromiumPermissions.h"
 #include "ChromiumSchemeGuard.h"
 #include "ChromiumSignIn.h"
@@ -48,8 +49,6 @@ const char MuteScript[] = R"JS((function (muted) {
 })(%1))JS";
 
 constexpr int WindowSearchMs = 50;
-// How long a window the page opened may take to name the address it loads.
-constexpr int UnnamedWindowMs = 2000;
 // Checks, once placed, that the window stays ours: a window manager may still be letting it go.
 constexpr int SettledChecks = 20;
 
@@ -102,6 +101,13 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     FRequests = new TChromiumWindowRequests(send, this, [this] { return FZoom->Viewport(); });
     connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
+    FNewWindows = new TChromiumNewWindows(
+        send,
+        [this](const QString &id) {
+            FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), id}});
+        },
+        this);
+    connect(FNewWindows, &TChromiumNewWindows::Requested, this, &TPageHost::NewWindowRequested);
     auto *progress = new TChromiumLoadProgress(send, this, [this] { return FTarget; });
     connect(progress, &TChromiumLoadProgress::Progress, this, &TPageHost::LoadProgress);
     FParts = {new TChromiumDialogs(send, this),
@@ -111,7 +117,8 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
               new TChromiumSignIn(send, this),
               new TChromiumCookies(send, this),
               progress,
-              new TChromiumSchemeGuard(send, this)};
+              new TChromiumSchemeGuard(send, this),
+              FNewWindows};
     // Our profile is free once the browser of the last game window has ended.
     EndingBrowsers::WhenNoneEnding(this, [this, program] { Launch(program); });
 }
@@ -221,9 +228,9 @@ void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params
         if (FTarget.isEmpty() && !info.contains(QStringLiteral("openerId")))
             Attach(id);
         else if (id != FTarget)
-            HandOver(id, address);
-    } else if (method == QLatin1String("Target.targetInfoChanged") && FOpening.contains(id)) {
-        HandOver(id, address);
+            FNewWindows->Created(id, address);
+    } else if (method == QLatin1String("Target.targetInfoChanged") && id != FTarget) {
+        FNewWindows->Changed(id, address);
     } else if (method == QLatin1String("Target.targetDestroyed") && id == FTarget) {
         FTarget.clear();
         FSession.clear();
@@ -263,26 +270,6 @@ void TChromiumHost::Attach(const QString &targetId)
                     if (!FPending.isEmpty())
                         Navigate(std::exchange(FPending, QUrl()));
                 });
-}
-
-// The page's new window is closed before it shows anything; its address goes to whoever asked for it.
-// window.open() names its address only once the window has started loading it.
-void TChromiumHost::HandOver(const QString &targetId, const QUrl &address)
-{
-    if (address.isEmpty() || address.scheme() == QLatin1String("about")) {
-        // One that names none soon (a javascript: address, a page written by its opener) goes all the same: it
-        // would stay on the desktop as a browser window of its own, an alert in it holding the game's page.
-        if (!FOpening.contains(targetId))
-            QTimer::singleShot(UnnamedWindowMs, this, [this, targetId] {
-                if (FOpening.remove(targetId))
-                    FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), targetId}});
-            });
-        FOpening.insert(targetId);
-        return;
-    }
-    FOpening.remove(targetId);
-    FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), targetId}});
-    Q_EMIT NewWindowRequested(address);
 }
 
 void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)

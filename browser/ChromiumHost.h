@@ -4,9 +4,9 @@
 
 #include <QHash>
 #include <QJsonObject>
-#include <QSet>
 
 class QTimer;
+class TChromiumNewWindows;
 class TChromiumPart;
 class TChromiumWindowRequests;
 class TChromiumZoom;
@@ -60,7 +60,6 @@ private:
     void TargetEvent(const QString &method, const QJsonObject &params);
     void PageEvent(const QString &method, const QJsonObject &params);
     void Attach(const QString &targetId);
-    void HandOver(const QString &targetId, const QUrl &address);
     void NavigationFailed(const QUrl &address, const QString &error);
     void DownloadEvent(const QString &method, const QJsonObject &params);
 
@@ -80,10 +79,10 @@ private:
     bool FLoadFailed = false;
     bool FReloadAfterCrash = false;
     QHash<QString, QUrl> FDocuments; // main-frame document requests by id
-    QSet<QString> FOpening; // windows the page opened, their address still to come
     QHash<QString, QString> FDownloads; // file names by download id
     QString FDownloadFolder;
     TChromiumZoom *FZoom;
     TChromiumWindowRequests *FRequests;
+    TChromiumNewWindows *FNewWindows;
     QList<TChromiumPart *> FParts; // hear the page's events first
 };
