@@ -51,24 +51,35 @@ QJsonObject TChromiumDialogs::FetchPattern()
     return {{QStringLiteral("urlPattern"), AskAddress + QLatin1Char('*')}};
 }
 
+bool TChromiumDialogs::Asks(const QString &address)
+{
+    return address.startsWith(AskAddress);
+}
+
 void TChromiumDialogs::Attached()
 {
     Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
             {{QStringLiteral("source"), QString::fromLatin1(DialogScript).arg(AskAddress)}});
 }
 
+void TChromiumDialogs::FrameAttached(const Send &frame)
+{
+    frame(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+          {{QStringLiteral("source"), QString::fromLatin1(DialogScript).arg(AskAddress)}}, {});
+    // The frame's requests are its own session's; of them only our questions are held.
+    frame(QStringLiteral("Fetch.enable"), {{QStringLiteral("patterns"), QJsonArray {FetchPattern()}}}, {});
+}
+
+bool TChromiumDialogs::FrameEvent(const QString &method, const QJsonObject &params, const Send &frame)
+{
+    // The browser's own dialog of a frame is told on the page's session.
+    return method == QLatin1String("Fetch.requestPaused") && Asked(params, frame);
+}
+
 bool TChromiumDialogs::PageEvent(const QString &method, const QJsonObject &params)
 {
-    if (method == QLatin1String("Fetch.requestPaused")) {
-        if (!params.value(QStringLiteral("request"))
-                 .toObject()
-                 .value(QStringLiteral("url"))
-                 .toString()
-                 .startsWith(AskAddress))
-            return false;
-        Asked(params);
-        return true;
-    }
+    if (method == QLatin1String("Fetch.requestPaused"))
+        return Asked(params, PageSession());
     if (method == QLatin1String("Page.javascriptDialogOpening")) {
         const QString type = params.value(QStringLiteral("type")).toString();
         const QString text = type == QLatin1String("beforeunload") ? PageDialogs::LeaveText()
@@ -90,30 +101,35 @@ bool TChromiumDialogs::PageEvent(const QString &method, const QJsonObject &param
     return false;
 }
 
-void TChromiumDialogs::Asked(const QJsonObject &params)
+bool TChromiumDialogs::Asked(const QJsonObject &params, const Send &session)
 {
     const QString request = params.value(QStringLiteral("requestId")).toString();
-    const QUrl address(params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString());
+    const QString url = params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString();
+    if (!Asks(url))
+        return false;
+    const QUrl address(url);
     const QJsonObject asked
         = QJsonDocument::fromJson(QUrl::fromPercentEncoding(address.query(QUrl::FullyEncoded).toUtf8()).toUtf8())
               .object();
     Show(asked.value(QStringLiteral("type")).toString(), asked.value(QStringLiteral("text")).toString(),
-         asked.value(QStringLiteral("value")).toString(), [this, request](bool ok, const QString &value) {
+         asked.value(QStringLiteral("value")).toString(), [session, request](bool ok, const QString &value) {
              const QByteArray body
                  = QJsonDocument(QJsonObject {{QStringLiteral("ok"), ok}, {QStringLiteral("value"), value}})
                        .toJson(QJsonDocument::Compact);
              const auto header = [](const QString &name, const QString &value) {
                  return QJsonObject {{QStringLiteral("name"), name}, {QStringLiteral("value"), value}};
              };
-             Command(QStringLiteral("Fetch.fulfillRequest"),
+             session(QStringLiteral("Fetch.fulfillRequest"),
                      {{QStringLiteral("requestId"), request},
                       {QStringLiteral("responseCode"), 200},
                       {QStringLiteral("responseHeaders"),
                        QJsonArray {header(QStringLiteral("Content-Type"), QStringLiteral("application/json")),
                                    header(QStringLiteral("Access-Control-Allow-Origin"), QStringLiteral("*"))}},
-                      {QStringLiteral("body"), QString::fromLatin1(body.toBase64())}});
+                      {QStringLiteral("body"), QString::fromLatin1(body.toBase64())}},
+                     {});
          });
     FBrowserDialog = false;
+    return true;
 }
 
 // Opened, not run: the host goes on hearing the browser while the page waits for the answer.

@@ -20,14 +20,20 @@ public:
 
     // The requests the host's Fetch domain is to hold for us.
     static QJsonObject FetchPattern();
+    // True for the requests of that pattern, which only this part answers.
+    static bool Asks(const QString &address);
 
     void Attached() override;
     bool PageEvent(const QString &method, const QJsonObject &params) override;
+    // A cross-site frame's functions ask the same way, its own session holding the request.
+    void FrameAttached(const Send &frame) override;
+    bool FrameEvent(const QString &method, const QJsonObject &params, const Send &frame) override;
 
 private:
     using Answer = std::function<void(bool ok, const QString &value)>;
     void Show(const QString &type, const QString &text, const QString &value, Answer answer);
-    void Asked(const QJsonObject &params);
+    // True when the paused request is a question of ours, answered through `session`.
+    bool Asked(const QJsonObject &params, const Send &session);
 
     QWidget *FHost;
     QPointer<QDialog> FOpen;

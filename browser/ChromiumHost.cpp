@@ -3,6 +3,7 @@
 #include "ChromiumCommandLine.h"
 #include "ChromiumCookies.h"
 #include "ChromiumDialogs.h"
+#include "ChromiumFrames.h"
 #include "ChromiumKeys.h"
 #include "ChromiumLoadProgress.h"
 #include "ChromiumNewWindows.h"
@@ -101,6 +102,11 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     FRequests = new TChromiumWindowRequests(send, this, [this] { return FZoom->Viewport(); });
     connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
+    FParts = {new TChromiumDialogs(send, this), new TChromiumKeys(send, this, FZoom), FZoom, FRequests,
+              new TChromiumSignIn(send, this, FPipe)};
+    FFrames = new TChromiumFrames(send, FPipe, FParts, this);
+    FParts.append(FFrames);
+    // The main frame's alone, after the frames took theirs.
     FNewWindows = new TChromiumNewWindows(
         send,
         [this](const QString &id) {
@@ -110,15 +116,7 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     connect(FNewWindows, &TChromiumNewWindows::Requested, this, &TPageHost::NewWindowRequested);
     auto *progress = new TChromiumLoadProgress(send, this, [this] { return FTarget; });
     connect(progress, &TChromiumLoadProgress::Progress, this, &TPageHost::LoadProgress);
-    FParts = {new TChromiumDialogs(send, this),
-              new TChromiumKeys(send, this, FZoom),
-              FZoom,
-              FRequests,
-              new TChromiumSignIn(send, this),
-              new TChromiumCookies(send, this),
-              progress,
-              new TChromiumSchemeGuard(send, this),
-              FNewWindows};
+    FParts << new TChromiumCookies(send, this) << progress << new TChromiumSchemeGuard(send, this) << FNewWindows;
     // Our profile is free once the browser of the last game window has ended.
     EndingBrowsers::WhenNoneEnding(this, [this, program] { Launch(program); });
 }
@@ -209,12 +207,15 @@ void TChromiumHost::RunInOurWorld(const QString &expression)
 
 void TChromiumHost::BrowserEvent(const QString &method, const QJsonObject &params, const QString &session)
 {
-    if (method.startsWith(QLatin1String("Target.")))
+    // The page's session tells of its frames' sessions; the browser's, of its pages.
+    if (method.startsWith(QLatin1String("Target.")) && session.isEmpty())
         TargetEvent(method, params);
     else if (method.startsWith(QLatin1String("Browser.download")))
         DownloadEvent(method, params);
     else if (!session.isEmpty() && session == FSession)
         PageEvent(method, params);
+    else if (FFrames->Has(session))
+        FFrames->SessionEvent(session, method, params);
 }
 
 void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params)
@@ -321,7 +322,8 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
     } else if (method == QLatin1String("Fetch.requestPaused")) {
         const QUrl address(params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString());
         const QString request = params.value(QStringLiteral("requestId")).toString();
-        // Our own page is always let through; the filter decides the rest.
+        // Documents come here only for a filter set on the host (the sign-in part lets the others go at
+        // once); our own page is always let through.
         if (address.scheme() == QLatin1String("data") || NavigationAllowed(address))
             Command(QStringLiteral("Fetch.continueRequest"), {{QStringLiteral("requestId"), request}});
         else

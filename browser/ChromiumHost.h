@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 class QTimer;
+class TChromiumFrames;
 class TChromiumNewWindows;
 class TChromiumPart;
 class TChromiumWindowRequests;
@@ -83,6 +84,7 @@ private:
     QString FDownloadFolder;
     TChromiumZoom *FZoom;
     TChromiumWindowRequests *FRequests;
+    TChromiumFrames *FFrames;
     TChromiumNewWindows *FNewWindows;
     QList<TChromiumPart *> FParts; // hear the page's events first
 };

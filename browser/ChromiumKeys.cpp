@@ -90,6 +90,11 @@ void TChromiumKeys::Attached()
     AddToWorld(OurWorld(), KeyBinding, QString::fromLatin1(KeyScript));
 }
 
+void TChromiumKeys::FrameAttached(const Send &frame)
+{
+    AddToWorld(frame, OurWorld(), KeyBinding, QString::fromLatin1(KeyScript));
+}
+
 bool TChromiumKeys::PageEvent(const QString &method, const QJsonObject &params)
 {
     const QString keys = BindingCall(method, params, KeyBinding);

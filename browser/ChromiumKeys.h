@@ -21,6 +21,12 @@ public:
 
     void Attached() override;
     bool PageEvent(const QString &method, const QJsonObject &params) override;
+    // A cross-site frame's keys the same way: the window's keys act on the page, not on the frame.
+    void FrameAttached(const Send &frame) override;
+    bool FrameEvent(const QString &method, const QJsonObject &params, const Send &) override
+    {
+        return PageEvent(method, params);
+    }
 
     // The enabled shortcut of `window` for `keys` is activated, as the key pressed in the window would;
     // false when it has none.

@@ -1,17 +1,33 @@
 #include "ChromiumSignIn.h"
 
 #include "ChromiumDialogs.h"
+#include "DevToolsPipe.h"
 #include "PageDialogs.h"
+#include "PageHost.h"
 #include "SignInDialog.h"
 
 #include <QJsonArray>
 #include <QUrl>
 #include <QWidget>
 
-TChromiumSignIn::TChromiumSignIn(Send send, QWidget *host)
+TChromiumSignIn::TChromiumSignIn(Send send, TPageHost *host, TDevToolsPipe *pipe)
     : TChromiumPart(std::move(send), host)
     , FHost(host)
 {
+    // On the pipe's thread, while the host lives (it stops the pipe first).
+    pipe->AnswerAtOnce([host](const QString &method, const QJsonObject &params) -> TDevToolsPipe::Command {
+        if (method != QLatin1String("Fetch.requestPaused")
+            || params.value(QStringLiteral("resourceType")).toString() != QLatin1String("Document"))
+            return {};
+        const QString address
+            = params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString();
+        // Our own pages (data: addresses) always go ahead, as on the host's own answer.
+        if (TChromiumDialogs::Asks(address)
+            || (host->FiltersNavigations() && QUrl(address).scheme() != QLatin1String("data")))
+            return {};
+        return {QStringLiteral("Fetch.continueRequest"),
+                {{QStringLiteral("requestId"), params.value(QStringLiteral("requestId"))}}};
+    });
 }
 
 void TChromiumSignIn::Attached()

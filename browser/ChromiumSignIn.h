@@ -2,17 +2,19 @@
 
 #include "ChromiumPart.h"
 
-class QWidget;
+class TDevToolsPipe;
+class TPageHost;
 
 // HTTP sign-ins (a site's or a proxy's) of the page's documents in our sign-in dialog over the game
 // window, never the browser's. The browser asks only about the requests the host's Fetch domain holds,
-// the documents: no other request waits for us. A held document waits for our thread, which costs the game
-// page's first load the time the window takes to paint first.
+// the documents: no other request waits for us. A held document waits for our thread only where the
+// host's navigation filter is to decide on it; the others go on at once from the pipe's thread, so that
+// the game page's first load does not wait for the window's first picture.
 class TChromiumSignIn : public TChromiumPart
 {
     Q_OBJECT
 public:
-    TChromiumSignIn(Send send, QWidget *host);
+    TChromiumSignIn(Send send, TPageHost *host, TDevToolsPipe *pipe);
 
     // The host's Fetch domain again, holding its documents (for its navigation filter) with their
     // sign-ins, and the page's dialogs (TChromiumDialogs).
@@ -21,5 +23,5 @@ public:
     bool PageEvent(const QString &method, const QJsonObject &params) override;
 
 private:
-    QWidget *FHost;
+    TPageHost *FHost;
 };

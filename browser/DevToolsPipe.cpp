@@ -1,10 +1,11 @@
 #include "DevToolsPipe.h"
 
 #include "EndingBrowsers.h"
+#include "PipeReader.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -34,7 +35,8 @@ TDevToolsPipe::TDevToolsPipe(QObject *parent)
     FProcess->setStandardOutputFile(QProcess::nullDevice());
     connect(FProcess, &QProcess::finished, this, [this] {
         CloseFds();
-        Q_EMIT Ended();
+        // Behind what the reader handed over to our thread.
+        QMetaObject::invokeMethod(this, &TDevToolsPipe::Ended, Qt::QueuedConnection);
     });
 }
 
@@ -43,8 +45,18 @@ TDevToolsPipe::~TDevToolsPipe()
     Stop();
 }
 
+void TDevToolsPipe::AnswerAtOnce(Answer answer)
+{
+    Q_ASSERT(!FReader);
+    FAnswer = std::move(answer);
+}
+
 bool TDevToolsPipe::Start(const QString &program, const QStringList &arguments)
 {
+    // A browser that has died while we still write to it must not end the program with it: the write
+    // fails instead.
+    static const bool pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    Q_UNUSED(pipeSignalIgnored)
     int toBrowser[2];
     int fromBrowser[2];
     if (!FProcess || pipe2(toBrowser, O_CLOEXEC) != 0)
@@ -56,7 +68,10 @@ bool TDevToolsPipe::Start(const QString &program, const QStringList &arguments)
     }
     const int childIn = MoveHigh(toBrowser[0]);
     const int childOut = MoveHigh(fromBrowser[1]);
-    FToBrowser = toBrowser[1];
+    {
+        QMutexLocker sending(&FSending);
+        FToBrowser = toBrowser[1];
+    }
     FFromBrowser = fromBrowser[0];
     FProcess->setChildProcessModifier([childIn, childOut] {
         // dup2 leaves the copies open across exec; the originals close there.
@@ -74,8 +89,13 @@ bool TDevToolsPipe::Start(const QString &program, const QStringList &arguments)
         return false;
     }
     fcntl(FFromBrowser, F_SETFL, fcntl(FFromBrowser, F_GETFL) | O_NONBLOCK);
-    FNotifier = new QSocketNotifier(FFromBrowser, QSocketNotifier::Read, this);
-    connect(FNotifier, &QSocketNotifier::activated, this, &TDevToolsPipe::ReadMessages);
+    FReader = new TPipeReader(
+        FFromBrowser, [this](const QByteArray &message) { Received(message); }, this);
+    FReader->setObjectName(QStringLiteral("devtools pipe"));
+    if (!FReader->Start()) {
+        Stop();
+        return false;
+    }
     return true;
 }
 
@@ -91,22 +111,26 @@ void TDevToolsPipe::Stop()
     FProcess->disconnect(this);
     EndingBrowsers::End(std::exchange(FProcess, nullptr));
     CloseFds();
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
 }
 
 void TDevToolsPipe::CloseFds()
 {
-    delete FNotifier;
-    FNotifier = nullptr;
-    if (FToBrowser >= 0)
-        ::close(FToBrowser);
+    if (FReader)
+        FReader->Finish();
+    delete std::exchange(FReader, nullptr);
     if (FFromBrowser >= 0)
-        ::close(FFromBrowser);
-    FToBrowser = FFromBrowser = -1;
+        ::close(std::exchange(FFromBrowser, -1));
+    QMutexLocker sending(&FSending);
+    if (FToBrowser >= 0)
+        ::close(std::exchange(FToBrowser, -1));
 }
 
 void TDevToolsPipe::Send(const QString &method, const QJsonObject &params, const QString &session, Reply reply)
 {
+    QMutexLocker sending(&FSending);
     if (FToBrowser < 0) {
+        sending.unlock();
         if (reply)
             reply({}, QStringLiteral("browser not running"));
         return;
@@ -127,42 +151,43 @@ void TDevToolsPipe::Send(const QString &method, const QJsonObject &params, const
         const ssize_t written = ::write(FToBrowser, at, size_t(left));
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            // The browser has gone; its end is on its way to our thread.
+            const Reply lost = FReplies.take(id);
+            sending.unlock();
+            if (lost)
+                lost({}, QStringLiteral("browser not running"));
             return;
+        }
         at += written;
         left -= written;
     }
 }
 
-void TDevToolsPipe::ReadMessages()
-{
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(FFromBrowser, chunk, sizeof chunk);
-        if (got > 0) {
-            FBuffer.append(chunk, got);
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got == 0 && FNotifier)
-            FNotifier->setEnabled(false); // the browser closed its end
-        break;
-    }
-    qsizetype end;
-    while ((end = FBuffer.indexOf('\0')) >= 0) {
-        const QByteArray message = FBuffer.left(end);
-        FBuffer.remove(0, end + 1);
-        Dispatch(message);
-    }
-}
-
-void TDevToolsPipe::Dispatch(const QByteArray &message)
+void TDevToolsPipe::Received(const QByteArray &message)
 {
     const QJsonObject object = QJsonDocument::fromJson(message).object();
+    if (FAnswer && !object.contains(QStringLiteral("id"))) {
+        const Command answer = FAnswer(object.value(QStringLiteral("method")).toString(),
+                                       object.value(QStringLiteral("params")).toObject());
+        if (!answer.method.isEmpty()) {
+            Send(answer.method, answer.params, object.value(QStringLiteral("sessionId")).toString());
+            return;
+        }
+    }
+    QMetaObject::invokeMethod(
+        this, [this, object] { Dispatch(object); }, Qt::QueuedConnection);
+}
+
+void TDevToolsPipe::Dispatch(const QJsonObject &object)
+{
     const QString session = object.value(QStringLiteral("sessionId")).toString();
     if (object.contains(QStringLiteral("id"))) {
-        const Reply reply = FReplies.take(object.value(QStringLiteral("id")).toInt());
+        Reply reply;
+        {
+            QMutexLocker sending(&FSending);
+            reply = FReplies.take(object.value(QStringLiteral("id")).toInt());
+        }
         if (reply)
             reply(object.value(QStringLiteral("result")).toObject(),
                   object.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString());

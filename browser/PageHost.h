@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 
 // A page of ours in a window, as the windows see it, whatever engine draws it. The host shows the page's
@@ -54,8 +55,14 @@ public:
     // Decides the navigations of the page to addresses the engine shows itself (the others are always
     // refused): false keeps the page where it is. Without one, they all go ahead.
     using NavigationFilter = std::function<bool(const QUrl &address)>;
-    void SetNavigationFilter(NavigationFilter filter) { FNavigationFilter = std::move(filter); }
+    void SetNavigationFilter(NavigationFilter filter)
+    {
+        FFiltered = bool(filter);
+        FNavigationFilter = std::move(filter);
+    }
     bool NavigationAllowed(const QUrl &address) const { return !FNavigationFilter || FNavigationFilter(address); }
+    // Whether a filter is set; unlike the filter, safe to ask from any thread.
+    bool FiltersNavigations() const { return FFiltered; }
 
 Q_SIGNALS:
     void LoadStarted();
@@ -85,4 +92,5 @@ protected:
 
 private:
     NavigationFilter FNavigationFilter;
+    std::atomic_bool FFiltered {false};
 };

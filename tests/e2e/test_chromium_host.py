@@ -35,6 +35,10 @@ HOST_BUTTONS = {name: (110, 40 + 50 * row)
                 for row, name in enumerate(("alert", "confirm", "prompt", "fullscreen", "exit", "close", "leave",
                                             "ask"))}
 HOST_BLUE = (0, 64, 160)
+# demo/pages/frame.html, the cross-site frame of host.html at (10, 430), in page coordinates
+FRAME_BUTTONS = {"alert": (85, 460), "confirm": (85, 510)}
+FRAME_PLACE = (230, 530)
+FRAME_GREEN = (0, 128, 64)
 GAME_TITLE = "TamberlyOrrinath"
 
 
@@ -106,7 +110,12 @@ class ChromiumWindow(DesktopTestCase):
 
     def setUp(self):
         super().setUp()
+        # The program ends its browser without waiting for it, and the browser writes its profile in the
+        # home until it has ended: the next case's home is made only once it has.
+        ending = []
+        self.addCleanup(lambda: wait_until(lambda: not any(alive(p) for p in ending), 30, what="browser ended"))
         self.app = self.start_app({"ZORVEK_ENGINE": "chromium"})
+        self.addCleanup(lambda: ending.extend(self.browsers()))
         self.addCleanup(lambda: screenshot("chromium-end-" + self._testMethodName))
         self.launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", self.app.pid, (1024, 793)),
                                    what="launcher")
@@ -276,32 +285,38 @@ class ChromiumHostPage(ChromiumWindow):
     def press(self, name):
         click(*self.at(HOST_BUTTONS[name]))
 
-    def test_page_dialogs(self):
-        game = self.open_host_page()
+    def answer_dialog(self, game, press, name, keys, answer, shot=None):
+        """press() opens a dialog of the page's: ours over the game window, not the browser's, whose answer
+        `keys` give the page as `answer` (its report under `name`)."""
         px, py, pw, _ = geometry(self.page_window())
         # The browser's own dialog would sit at the top of the page, in the middle.
         strip = (px + pw // 2 - 250, py + 8, 500, 160)
         blue = bytes(HOST_BLUE) * (strip[2] * strip[3])
+        before = len(reports(name))
+        press()
+        box = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+                         what="our dialog")[0]
+        wait_until(lambda: active_window() == box, what="our dialog active")
+        bx, by, bw, bh = geometry(box)
+        gx, gy, gw, gh = geometry(game)
+        self.assertTrue(gx <= bx and bx + bw <= gx + gw and gy <= by and by + bh <= gy + gh, "over the game")
+        self.assertTrue(stays(lambda: picture(*strip) == blue, 1.0), "no dialog of the browser's")
+        if shot:
+            screenshot(shot)
+        key(*keys)
+        wait_until(lambda: len(reports(name)) > before, what="the page's answer")
+        self.assertEqual(reports(name)[-1], answer)
+        wait_until(lambda: not [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+                   what="dialog gone")
+
+    def test_page_dialogs(self):
+        game = self.open_host_page()
         cases = [("alert", ["Return"], "undefined"), ("confirm", ["Escape"], "false"), ("confirm", ["Return"], "true"),
                  ("prompt", ["ctrl+a", "z", "v", "Return"], "zv"), ("prompt", ["Escape"], "null")]
         for number, (button, keys, answer) in enumerate(cases):
             with self.subTest(button=button, answer=answer):
-                before = len(reports(button))
-                self.press(button)
-                box = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
-                                 what="our dialog")[0]
-                wait_until(lambda: active_window() == box, what="our dialog active")
-                bx, by, bw, bh = geometry(box)
-                gx, gy, gw, gh = geometry(game)
-                self.assertTrue(gx <= bx and bx + bw <= gx + gw and gy <= by and by + bh <= gy + gh, "over the game")
-                self.assertTrue(stays(lambda: picture(*strip) == blue, 1.0), "no dialog of the browser's")
-                if number == 0:
-                    screenshot("chromium-5-dialog")
-                key(*keys)
-                wait_until(lambda: len(reports(button)) > before, what="the page's answer")
-                self.assertEqual(reports(button)[-1], answer)
-                wait_until(lambda: not [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
-                           what="dialog gone")
+                self.answer_dialog(game, lambda: self.press(button), button, keys, answer,
+                                   "chromium-5-dialog" if number == 0 else None)
 
         # What a game never needs is refused at once, with no question of the browser's.
         self.press("ask")
@@ -328,6 +343,31 @@ class ChromiumHostPage(ChromiumWindow):
                 self.assertTrue(stays(lambda: len(reports("size")) == loads, 1.5), "the page stays")
             else:
                 wait_until(lambda: len(reports("size")) > loads, what="the page loaded again")
+
+    def test_cross_site_frame(self):
+        """A frame of another site, in a process of the browser's own, is handled as the page: its dialogs are
+        ours, the browser's accelerators pressed in it do nothing, the window's keys are the window's."""
+        game = self.open_host_page()
+        wait_until(lambda: reports("frame-loaded"), what="cross-site frame loaded")
+        wait_until(lambda: colour(*self.at(FRAME_PLACE)) == FRAME_GREEN, what="frame painted")
+        self.assertEqual(reports("frame-loaded")[-1].split(":")[1], "//localhost")
+        for button, keys, answer in (("alert", ["Return"], "undefined"), ("confirm", ["Escape"], "false")):
+            with self.subTest(button=button):
+                self.answer_dialog(game, lambda: click(*self.at(FRAME_BUTTONS[button])), "frame-" + button, keys,
+                                   answer, "chromium-10-frame-dialog" if button == "alert" else None)
+
+        click(*self.at(FRAME_PLACE))
+        loads, opened = len(reports("size")), self.opened()
+        for keys in ("ctrl+n", "ctrl+t", "ctrl+shift+i", "ctrl+p", "ctrl+u"):
+            key(keys)
+        key("a")
+        wait_until(lambda: "a" in reports("frame-key"), what="a key the frame has")
+        self.assertTrue(stays(lambda: len(self.browser_windows()) == 1 and self.opened() == opened
+                              and colour(*self.at(FRAME_PLACE)) == FRAME_GREEN, 2.0), "nothing opened")
+        screenshot("chromium-10-frame-keys")
+        key("F5")
+        wait_until(lambda: len(reports("size")) > loads, what="game page loaded again by F5 in the frame")
+        self.assertNotIn("F5", reports("frame-key"))
 
     def browser_windows(self):
         out = run("xdotool", "search", "--onlyvisible", "--class", "^ZorvekPage%d-" % self.app.pid, check=False)
