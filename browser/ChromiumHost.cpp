@@ -20,6 +20,7 @@
 #include "PageScript.h"
 #include "RetrySchedule.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -87,10 +88,11 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     FDownloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
 
     connect(FWindowWatch, &QTimer::timeout, this, &TChromiumHost::PlaceWindow);
-    // The window manager gives the keyboard to our top-level window; the page is where it goes on to.
+    // The window manager gives the keyboard to our top-level window; the page is where it goes on to, unless
+    // a dialog of ours is up (the quit question, the page's own): a late focus would take it from the dialog.
     new TFocusWatch([this] { return window()->internalWinId(); },
                     [this] {
-                        if (FWindow && window()->focusWidget() == this)
+                        if (FWindow && window()->focusWidget() == this && !QApplication::activeModalWidget())
                             ForeignWindow::Focus(FWindow);
                     },
                     this);
