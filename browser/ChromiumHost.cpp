@@ -7,7 +7,10 @@
 #include "ChromiumFrames.h"
 #include "ChromiumKeys.h"
 #include "ChromiumLeave.h"
+#include "ChromiumLoadProgress.h"
+#include "ChromiumNewWindows.h"
 #include "ChromiumPermissions.h"
+#include "ChromiumSchemeGuard.h"
 #include "ChromiumSignIn.h"
 #include "ChromiumSound.h"
 #include "ChromiumWindowRequests.h"
@@ -20,6 +23,7 @@
 #include "PageScript.h"
 #include "RetrySchedule.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -73,17 +77,20 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
 {
     static int hosts = 0;
     FClass = "ZorvekPage" + QByteArray::number(QCoreApplication::applicationPid()) + '-' + QByteArray::number(++hosts);
-    // A window of our own, for the browser's to sit in.
+    // A window of our own, for the browser's to sit in; only its ancestors get one too. The window's other
+    // widgets stay in the top-level's, whose system move starts from where the pointer last was in it.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     setAttribute(Qt::WA_NativeWindow);
     setFocusPolicy(Qt::StrongFocus);
     connect(FDownloads, &TChromiumDownloads::Progress, this, &TPageHost::DownloadProgress);
     connect(FDownloads, &TChromiumDownloads::Finished, this, &TPageHost::DownloadFinished);
 
     connect(FWindowWatch, &QTimer::timeout, this, &TChromiumHost::PlaceWindow);
-    // The window manager gives the keyboard to our top-level window; the page is where it goes on to.
+    // The window manager gives the keyboard to our top-level window; the page is where it goes on to, unless
+    // a dialog of ours is up (the quit question, the page's own): a late focus would take it from the dialog.
     new TFocusWatch([this] { return window()->internalWinId(); },
                     [this] {
-                        if (FWindow && window()->focusWidget() == this)
+                        if (FWindow && window()->focusWidget() == this && !QApplication::activeModalWidget())
                             ForeignWindow::Focus(FWindow);
                     },
                     this);
@@ -97,10 +104,21 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
     FLeave = new TChromiumLeave(send, this);
-    FParts = {FLeave,    new TChromiumDialogs(send, this),       new TChromiumKeys(send, this, FZoom), FZoom,
-              FRequests, new TChromiumSignIn(send, this, FPipe), new TChromiumCookies(send, this)};
+    FParts = {FLeave,    new TChromiumDialogs(send, this),      new TChromiumKeys(send, this, FZoom), FZoom,
+              FRequests, new TChromiumSignIn(send, this, FPipe)};
     FFrames = new TChromiumFrames(send, FPipe, FParts, this);
     FParts.append(FFrames);
+    // The main frame's alone, after the frames took theirs.
+    FNewWindows = new TChromiumNewWindows(
+        send,
+        [this](const QString &id) {
+            FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), id}});
+        },
+        this);
+    connect(FNewWindows, &TChromiumNewWindows::Requested, this, &TPageHost::NewWindowRequested);
+    auto *progress = new TChromiumLoadProgress(send, this, [this] { return FTarget; });
+    connect(progress, &TChromiumLoadProgress::Progress, this, &TPageHost::LoadProgress);
+    FParts << new TChromiumCookies(send, this) << progress << new TChromiumSchemeGuard(send, this) << FNewWindows;
     // Our profile is free once the browser of the last game window has ended.
     EndingBrowsers::WhenNoneEnding(this, [this, program] { Launch(program); });
 }
@@ -215,9 +233,9 @@ void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params
         if (FTarget.isEmpty() && !info.contains(QStringLiteral("openerId")))
             Attach(id);
         else if (id != FTarget)
-            HandOver(id, address);
-    } else if (method == QLatin1String("Target.targetInfoChanged") && FOpening.contains(id)) {
-        HandOver(id, address);
+            FNewWindows->Created(id, address);
+    } else if (method == QLatin1String("Target.targetInfoChanged") && id != FTarget) {
+        FNewWindows->Changed(id, address);
     } else if (method == QLatin1String("Target.targetDestroyed") && id == FTarget) {
         FTarget.clear();
         FSession.clear();
@@ -259,19 +277,6 @@ void TChromiumHost::Attach(const QString &targetId)
                 });
 }
 
-// The page's new window is closed before it shows anything; its address goes to whoever asked for it.
-// window.open() names its address only once the window has started loading it.
-void TChromiumHost::HandOver(const QString &targetId, const QUrl &address)
-{
-    if (address.isEmpty() || address.scheme() == QLatin1String("about")) {
-        FOpening.insert(targetId);
-        return;
-    }
-    FOpening.remove(targetId);
-    FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), targetId}});
-    Q_EMIT NewWindowRequested(address);
-}
-
 void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
 {
     for (TChromiumPart *part : std::as_const(FParts)) {
@@ -287,9 +292,6 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
                && params.value(QStringLiteral("url")).toString() == QLatin1String("about:blank")) {
         // The browser tells no frameNavigated for about:blank, which nothing can hold up or refuse.
         FAddress = QUrl(QStringLiteral("about:blank"));
-    } else if (method == QLatin1String("Page.domContentEventFired")) {
-        // The protocol tells the load's stages, not its share: the document is in, its pictures still to come.
-        Q_EMIT LoadProgress(50);
     } else if (method == QLatin1String("Page.loadEventFired")) {
         // Up: not merely stopped, as a page is when its process dies.
         if (!FLoadFailed && !FShowingOurPage)
@@ -309,7 +311,9 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
         // go to by itself.
         const bool ours = address.scheme() == QLatin1String("data");
         FShowingOurPage = ours && FRetry->HasFailed();
-        FAddress = ours ? QUrl(QStringLiteral("about:blank")) : address;
+        // An error page stands for the address it could not load, as on our own engine.
+        const QString unreachable = frame.value(QStringLiteral("unreachableUrl")).toString();
+        FAddress = ours ? QUrl(QStringLiteral("about:blank")) : unreachable.isEmpty() ? address : QUrl(unreachable);
         if (!ours && !frame.contains(QStringLiteral("unreachableUrl"))) {
             // The page is back, exactly as a normal load.
             FRetry->Reset();

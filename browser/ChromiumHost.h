@@ -4,12 +4,12 @@
 
 #include <QHash>
 #include <QJsonObject>
-#include <QSet>
 
 class QTimer;
 class TChromiumDownloads;
 class TChromiumFrames;
 class TChromiumLeave;
+class TChromiumNewWindows;
 class TChromiumPart;
 class TChromiumSound;
 class TChromiumWindowRequests;
@@ -64,7 +64,6 @@ private:
     void TargetEvent(const QString &method, const QJsonObject &params);
     void PageEvent(const QString &method, const QJsonObject &params);
     void Attach(const QString &targetId);
-    void HandOver(const QString &targetId, const QUrl &address);
     void NavigationFailed(const QUrl &address, const QString &error);
 
     TDevToolsPipe *FPipe;
@@ -85,10 +84,10 @@ private:
     bool FLoadFailed = false;
     bool FReloadAfterCrash = false;
     QHash<QString, QUrl> FDocuments; // main-frame document requests by id
-    QSet<QString> FOpening; // windows the page opened, their address still to come
     TChromiumZoom *FZoom;
     TChromiumWindowRequests *FRequests;
     TChromiumLeave *FLeave = nullptr;
     TChromiumFrames *FFrames;
+    TChromiumNewWindows *FNewWindows;
     QList<TChromiumPart *> FParts; // hear the page's events first
 };

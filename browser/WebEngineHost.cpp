@@ -1,6 +1,5 @@
 #include "WebEngineHost.h"
 
-#include "ChromiumCookies.h"
 #include "ChromiumHost.h"
 #include "Downloads.h"
 #include "EngineView.h"
@@ -47,8 +46,6 @@ TPageHost *TPageHost::Create(Role role, QWidget *parent)
     const QString chromium = TChromiumHost::ChosenProgram();
     if (role == Role::Game && !chromium.isEmpty())
         return new TChromiumHost(chromium, parent);
-    if (!chromium.isEmpty())
-        TChromiumCookies::FollowLauncher();
     return new TWebEngineHost(role, parent);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Downloads.h"
 #include "EngineSwitches.h"
+#include "ProfileCookies.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +36,7 @@ QWebEngineProfile *SharedWebProfile()
     // window.open calls at load) would hand the desktop's browser a window for each and stall while it does.
     profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     new TDownloads(profile);
+    new TProfileCookies(profile); // the game page's Chromium shares the login
     return profile;
 }
 

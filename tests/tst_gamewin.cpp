@@ -1,9 +1,9 @@
 #include "DesktopInput.h"
-#include "EngineView.h"
 #include "ExImageButton.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "Mywinex.h"
+#include "PageHost.h"
 #include "PageTestHelpers.h"
 #include "WebProfile.h"
 
@@ -20,11 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QWindow>
 #include <cfenv>
-#include <memory>
-#include <optional>
 
 // Where the last pointer move a window had from the X server went, in global coordinates.
 class LastPointerMove : public QObject
@@ -90,7 +87,7 @@ class TestGameWin : public QObject
     }
     static QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
     // A point of the page, in page coordinates with the page scrolled to the top.
-    static QPoint pagePoint(int x, int y) { return EngineViewOf(gameWin->GamePage())->mapToGlobal(QPoint(x, y)); }
+    static QPoint pagePoint(int x, int y) { return gameWin->GamePage()->mapToGlobal(QPoint(x, y)); }
 
     static QStringList opened()
     {
@@ -103,14 +100,7 @@ class TestGameWin : public QObject
 
     static QVariant runScript(const QString &code, int timeout = 10000)
     {
-        // Shared with the callback, which may come after a timeout.
-        const auto answer = std::make_shared<std::optional<QVariant>>();
-        EngineViewOf(gameWin->GamePage())->page()->runJavaScript(code, [answer](const QVariant &value) {
-            *answer = value;
-        });
-        if (!QTest::qWaitFor([&] { return answer->has_value(); }, timeout))
-            qWarning("page script did not answer");
-        return answer->value_or(QVariant());
+        return RunPageScriptAndWait(gameWin->GamePage(), code, timeout);
     }
     static QJsonObject pageState(int timeout = 10000)
     {
@@ -186,8 +176,8 @@ class TestGameWin : public QObject
             QTRY_VERIFY(gameWin->isMaximized());
         }
         QTRY_COMPARE(gameWin->geometry(), workArea());
-        if (!EngineViewOf(gameWin->GamePage())->url().path().endsWith(QStringLiteral("/ztweb/start.php"))) {
-            QSignalSpy loads(EngineViewOf(gameWin->GamePage())->page(), &QWebEnginePage::loadFinished);
+        if (!gameWin->GamePage()->Address().path().endsWith(QStringLiteral("/ztweb/start.php"))) {
+            QSignalSpy loads(gameWin->GamePage(), &TPageHost::LoadFinished);
             gameWin->Navigate(gameAddress());
             QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
         }
@@ -281,7 +271,7 @@ private Q_SLOTS:
 
         // Refresh: a new document, which gets the script again.
         runScript(QStringLiteral("window.zorvekMark = 1"));
-        QSignalSpy loads(EngineViewOf(gameWin->GamePage())->page(), &QWebEnginePage::loadFinished);
+        QSignalSpy loads(gameWin->GamePage(), &TPageHost::LoadFinished);
         clickAt(centreOf(control("ButtonRefrush")));
         QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
         QCOMPARE(runScript(QStringLiteral("typeof window.zorvekMark")).toString(), QStringLiteral("undefined"));
@@ -316,8 +306,9 @@ private Q_SLOTS:
                               QStringLiteral("ArrowDown")}));
         // The page keeps Tab for itself, so the field keeps the focus; the window's controls took none.
         QCOMPARE(state.value(QStringLiteral("focused")).toString(), QStringLiteral("chat"));
-        QVERIFY(EngineViewOf(gameWin->GamePage())->hasFocus()
-                || EngineViewOf(gameWin->GamePage())->focusProxy()->hasFocus());
+        QVERIFY(runScript(QStringLiteral("document.hasFocus()")).toBool());
+        const QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && (focus == gameWin->GamePage() || gameWin->GamePage()->isAncestorOf(focus)));
     }
 
     void newWindowsGoToTheDefaultBrowser()
@@ -350,7 +341,7 @@ private Q_SLOTS:
         maximisedWindow();
         if (QTest::currentTestFailed())
             return;
-        QSignalSpy loads(EngineViewOf(gameWin->GamePage())->page(), &QWebEnginePage::loadFinished);
+        QSignalSpy loads(gameWin->GamePage(), &TPageHost::LoadFinished);
         gameWin->Navigate(base + QStringLiteral("/test/schemes"));
         QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
         clearOpened();
@@ -362,7 +353,7 @@ private Q_SLOTS:
         for (const QString &kind : kinds) {
             for (const QString &name : names) {
                 // The page may have gone elsewhere (a data: address): back to the test page first.
-                if (!EngineViewOf(gameWin->GamePage())->url().path().endsWith(QStringLiteral("/test/schemes"))) {
+                if (!gameWin->GamePage()->Address().path().endsWith(QStringLiteral("/test/schemes"))) {
                     loads.clear();
                     gameWin->Navigate(base + QStringLiteral("/test/schemes"));
                     QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);

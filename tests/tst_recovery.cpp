@@ -1,3 +1,4 @@
+#include "ChromiumHost.h"
 #include "DesktopInput.h"
 #include "EngineView.h"
 #include "GameForm.h"
@@ -18,12 +19,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
-#include <optional>
 
 // When the portal cannot be reached: our own page in both windows, recovery without any input once the
 // portal is back, the retry button at once, the portal's own error pages left alone, and the progress
@@ -61,28 +64,89 @@ class TestRecovery : public QObject
             server->waitForFinished(10000);
         }
     }
-    static bool showsOurPage(QWebEngineView *view)
+    // Our page, on the launcher's view or the game page's host.
+    template<typename Page> static bool showsOurPage(Page *page)
     {
-        return RunPageScriptAndWait(view,
+        return RunPageScriptAndWait(page,
                                     QStringLiteral("document.getElementById('title') ? "
                                                    "document.getElementById('title').textContent : ''"),
                                     2000)
                    .toString()
             == QStringLiteral("无法连接到服务器");
     }
-    static bool showsServedPage(QWebEngineView *view)
+    template<typename Page> static bool showsServedPage(Page *page)
     {
-        return RunPageScriptAndWait(view, QStringLiteral("!!document.getElementById('served')"), 2000).toBool();
-    }
-    static QString pageText(QWebEngineView *view)
-    {
-        const auto text = std::make_shared<std::optional<QString>>();
-        view->page()->toPlainText([text](const QString &plain) { *text = plain; });
-        if (!QTest::qWaitFor([&] { return text->has_value(); }, 2000))
-            qWarning("page text did not come");
-        return text->value_or(QString());
+        return RunPageScriptAndWait(page, QStringLiteral("!!document.getElementById('served')"), 2000).toBool();
     }
     static TLoadRecovery *recoveryOf(QWebEngineView *view) { return static_cast<TWebPage *>(view->page())->recovery(); }
+
+    // The wait, in seconds, our page was shown with (it counts down from there), 0 for any other page.
+    static int shownDelay(TPageHost *host)
+    {
+        return RunPageScriptAndWait(host,
+                                    QStringLiteral("(function () { var m = document.getElementById('count') && "
+                                                   "/var left = (\\d+)/.exec(document.scripts[0].textContent); "
+                                                   "return m ? Number(m[1]) : 0; })()"),
+                                    2000)
+            .toInt();
+    }
+    static QString pageText(TPageHost *host)
+    {
+        return RunPageScriptAndWait(host, QStringLiteral("document.body ? document.body.innerText : ''"), 2000)
+            .toString();
+    }
+    // Marks the document shown, to tell it from the next one.
+    static void markDocument(TPageHost *host)
+    {
+        RunPageScriptAndWait(host, QStringLiteral("window.zorvekSeen = true"), 2000);
+    }
+    static bool showsNewOurPage(TPageHost *host)
+    {
+        return showsOurPage(host)
+            && RunPageScriptAndWait(host, QStringLiteral("window.zorvekSeen !== true"), 2000).toBool();
+    }
+
+    // The page processes among the descendants of `browser`: what its zygote forks (a page's renderer; ours
+    // keeps the zygote's command line).
+    static QSet<qint64> rendererProcesses(qint64 browser)
+    {
+        QHash<qint64, qint64> parents;
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (entry.toLongLong() <= 0 || !stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold spaces, so the fields count from its end.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1)
+                parents.insert(entry.toLongLong(), fields.at(1).toLongLong());
+        }
+        const auto isZygote = [](qint64 pid) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--type=zygote");
+        };
+        QSet<qint64> renderers;
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+            qint64 ancestor = it.value();
+            while (ancestor > 1 && ancestor != browser)
+                ancestor = parents.value(ancestor, 0);
+            if (ancestor == browser && isZygote(it.value()))
+                renderers.insert(it.key());
+        }
+        return renderers;
+    }
+    // The game page's: those of its browser. Chromium is a program of its own; our engine runs in ours, where
+    // the game page shares its process with the launcher page of the same site.
+    static QSet<qint64> gamePageProcesses(TPageHost *host)
+    {
+        const auto *chromium = qobject_cast<TChromiumHost *>(host);
+        return rendererProcesses(chromium ? chromium->ProcessId() : QCoreApplication::applicationPid());
+    }
+    static bool gamePageUp(TPageHost *host)
+    {
+        return RunPageScriptAndWait(host, QStringLiteral("!!window.ztState && window.zorvekSeen !== true"), 1000)
+            .toBool();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -125,24 +189,26 @@ private Q_SLOTS:
         const quint16 port = freePort();
         OpenGameWindow(QStringLiteral("http://127.0.0.1:%1/").arg(port));
         QVERIFY(gameWin);
-        QWebEngineView *view = EngineViewOf(gameWin->GamePage());
-        QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
-        // Fail until the waits are at their longest, then once more: the next scheduled try comes 30 s after
-        // `failed` or later (our page counts down from 30 again).
-        while (recoveryOf(view)->nextDelayMs() < TRetrySchedule::LongestDelayMs) {
-            const int delay = recoveryOf(view)->nextDelayMs();
-            recoveryOf(view)->retryNow();
-            QTRY_VERIFY_WITH_TIMEOUT(recoveryOf(view)->nextDelayMs() > delay && showsOurPage(view), 15000);
+        TPageHost *host = gameWin->GamePage();
+        QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(host), 15000);
+        // Fail through Refresh until the next wait is the longest, then once more: the next scheduled try
+        // comes 30 s after `failed` or later (our page counts down from 30).
+        int shown = shownDelay(host);
+        QCOMPARE(shown, TRetrySchedule::FirstDelayMs / 1000);
+        while (2 * shown * 1000 < TRetrySchedule::LongestDelayMs) {
+            markDocument(host);
+            host->ReloadOrRetry();
+            QTRY_VERIFY_WITH_TIMEOUT(showsNewOurPage(host), 15000);
+            // Twice the last, or more where a scheduled try failed as well.
+            QVERIFY(shownDelay(host) > shown);
+            shown = shownDelay(host);
         }
         QElapsedTimer failed;
         failed.start();
-        recoveryOf(view)->retryNow();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            showsOurPage(view)
-                && RunPageScriptAndWait(view, QStringLiteral("Number(document.getElementById('count').textContent)"))
-                        .toInt()
-                    > 20, // the page before counted down from 16
-            15000);
+        markDocument(host);
+        host->ReloadOrRetry();
+        QTRY_VERIFY_WITH_TIMEOUT(showsNewOurPage(host), 15000);
+        QCOMPARE(shownDelay(host), TRetrySchedule::LongestDelayMs / 1000);
         SaveDesktopPicture(QStringLiteral("offline-game"));
 
         auto server = startServer(port);
@@ -153,12 +219,12 @@ private Q_SLOTS:
                                                         .arg(port)})
                                      == 0,
                                  10000);
-        QVERIFY(showsOurPage(view));
+        QVERIFY(showsOurPage(host));
         QElapsedTimer clicked;
         clicked.start();
         // A real click: the engine opens an address of our own scheme only from a user's gesture.
         const QVariantList centre
-            = RunPageScriptAndWait(view,
+            = RunPageScriptAndWait(host,
                                    QStringLiteral("(function () { var r = document.getElementById('retry')"
                                                   ".getBoundingClientRect(); return [r.left + r.width / 2, "
                                                   "r.top + r.height / 2]; })()"))
@@ -168,10 +234,10 @@ private Q_SLOTS:
         gameWin->activateWindow();
         QTRY_VERIFY(gameWin->isActiveWindow());
         QVERIFY(DesktopInput::movePointer(
-            view->mapToGlobal(QPointF(centre.at(0).toDouble(), centre.at(1).toDouble()).toPoint())));
+            host->mapToGlobal(QPointF(centre.at(0).toDouble(), centre.at(1).toDouble()).toPoint())));
         QVERIFY(DesktopInput::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         // In real time, as each look at the page may take a while: before any scheduled try could come.
-        QVERIFY(QTest::qWaitFor([&] { return showsServedPage(view); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return showsServedPage(host); }, 20000));
         QVERIFY2(failed.elapsed() < TRetrySchedule::LongestDelayMs,
                  qPrintable(QStringLiteral("served %1 ms after the click, %2 ms after the last failure")
                                 .arg(clicked.elapsed())
@@ -197,11 +263,10 @@ private Q_SLOTS:
         });
         OpenGameWindow(QStringLiteral("http://127.0.0.1:%1/").arg(dropper.serverPort()));
         QVERIFY(gameWin);
-        QWebEngineView *view = EngineViewOf(gameWin->GamePage());
-        QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
+        TPageHost *host = gameWin->GamePage();
+        QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(host), 15000);
         // Failed again after the first try of its own, and still our page.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            recoveryOf(view)->nextDelayMs() >= 4 * TRetrySchedule::FirstDelayMs && showsOurPage(view), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDelay(host) >= 2 * TRetrySchedule::FirstDelayMs / 1000, 15000);
         CloseGameWindowAnsweringOk();
     }
 
@@ -212,12 +277,13 @@ private Q_SLOTS:
         const QUrl address(QStringLiteral("https://127.0.0.1:%1/").arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT")));
         OpenGameWindow(address.toString());
         QVERIFY(gameWin);
-        QWebEngineView *view = EngineViewOf(gameWin->GamePage());
-        QTRY_VERIFY_WITH_TIMEOUT(pageText(view).contains(QStringLiteral("ERR_SSL_PROTOCOL_ERROR")), 15000);
-        QVERIFY(!recoveryOf(view)->isShowingOurPage());
+        TPageHost *host = gameWin->GamePage();
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(host).contains(QStringLiteral("ERR_SSL_PROTOCOL_ERROR")), 15000);
+        QVERIFY(!showsOurPage(host));
         SaveDesktopPicture(QStringLiteral("tls-failure"));
-        // Past the first scheduled retry: still the engine's page.
-        QVERIFY(!QTest::qWaitFor([&] { return showsOurPage(view) || view->url() != address; },
+        // Past the first scheduled retry: still the engine's page, loaded no more.
+        QSignalSpy starts(host, &TPageHost::LoadStarted);
+        QVERIFY(!QTest::qWaitFor([&] { return !starts.isEmpty() || showsOurPage(host) || host->Address() != address; },
                                  TRetrySchedule::FirstDelayMs + 1000));
         CloseGameWindowAnsweringOk();
     }
@@ -226,11 +292,44 @@ private Q_SLOTS:
     void httpErrorIsThePortals()
     {
         OpenGameWindow(base + QStringLiteral("/test/status?code=500"));
-        QWebEngineView *view = EngineViewOf(gameWin->GamePage());
+        TPageHost *host = gameWin->GamePage();
         QTRY_VERIFY_WITH_TIMEOUT(
-            RunPageScriptAndWait(view, QStringLiteral("!!document.getElementById('status-500')"), 2000).toBool(),
+            RunPageScriptAndWait(host, QStringLiteral("!!document.getElementById('status-500')"), 2000).toBool(),
             15000);
-        QVERIFY(!recoveryOf(view)->isShowingOurPage());
+        QVERIFY(!showsOurPage(host));
+        CloseGameWindowAnsweringOk();
+    }
+
+    // The game page's process dies: the window stays and the game comes back by itself, again after it came
+    // up once more.
+    void gamePageComesBackAfterItsProcessDies()
+    {
+        OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
+        QVERIFY(gameWin);
+        TPageHost *host = gameWin->GamePage();
+        // By the clock: QTRY_* counts its steps, not the time a blocking look takes.
+        QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
+        for (int round = 0; round < 2; ++round) {
+            markDocument(host);
+            const QSet<qint64> killed = gamePageProcesses(host);
+            QVERIFY(!killed.isEmpty());
+            QSignalSpy crashed(host, &TPageHost::PageCrashed);
+            for (const qint64 pid : killed)
+                QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(crashed.count(), 1, 10000);
+            QVERIFY(gameWin && gameWin->isVisible());
+            QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
+            QVERIFY(!gamePageProcesses(host).intersects(killed));
+        }
+        // The launcher page is there too: untouched, or back by itself where it shared the process.
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return RunPageScriptAndWait(EngineViewOf(followWin->startWeb), QStringLiteral("document.readyState"),
+                                            1000)
+                           .toString()
+                    == QStringLiteral("complete");
+            },
+            20000));
         CloseGameWindowAnsweringOk();
     }
 
@@ -245,8 +344,8 @@ private Q_SLOTS:
         // By the clock: QTRY_* counts its steps, not the time a blocking look takes.
         QVERIFY(QTest::qWaitFor(
             [] {
-                return RunPageScriptAndWait(EngineViewOf(gameWin->GamePage()),
-                                            QStringLiteral("!!document.getElementById('done')"), 1000)
+                return RunPageScriptAndWait(gameWin->GamePage(), QStringLiteral("!!document.getElementById('done')"),
+                                            1000)
                     .toBool();
             },
             20000));

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ChromiumPart.h"
+
+// The page's navigations to addresses the browser would hand to the desktop (a custom scheme, whose
+// program the browser offers to start), refused in the page before the browser sees them, as our own
+// engine refuses them: no question of the browser's over the game, nothing started.
+class TChromiumSchemeGuard : public TChromiumPart
+{
+    Q_OBJECT
+public:
+    using TChromiumPart::TChromiumPart;
+
+    void Attached() override;
+    bool PageEvent(const QString &, const QJsonObject &) override { return false; }
+};
