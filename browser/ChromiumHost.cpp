@@ -58,11 +58,12 @@ QUrl FrameAddress(const QJsonObject &frame)
 
 QString TChromiumHost::ChosenProgram()
 {
-    if (qEnvironmentVariable("ZORVEK_ENGINE") != QLatin1String("chromium"))
+    if (qEnvironmentVariable("ZORVEK_ENGINE") == QLatin1String("webengine"))
         return {};
     const QString program = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (program.isEmpty())
-        qWarning("ZORVEK_ENGINE=chromium: no chromium found, the game page runs on Qt WebEngine");
+    static bool told = false;
+    if (program.isEmpty() && !std::exchange(told, true))
+        qWarning("no chromium found: the game page runs on Qt WebEngine, which gets no security fixes");
     return program;
 }
 

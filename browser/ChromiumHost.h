@@ -24,7 +24,8 @@ class TChromiumHost : public TPageHost
 {
     Q_OBJECT
 public:
-    // The Chromium the game page is to run on (ZORVEK_ENGINE=chromium), empty for Qt WebEngine.
+    // The Chromium the game page runs on: the system's, whose security fixes come with its updates, unless
+    // ZORVEK_ENGINE=webengine asks for Qt WebEngine; empty for that, and (said once) when there is none.
     static QString ChosenProgram();
 
     TChromiumHost(const QString &program, QWidget *parent);
