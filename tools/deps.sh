@@ -20,7 +20,7 @@ packages=(
     xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin dbus-bin weston qt6-wayland
     # A panel's StatusNotifier watcher and host on a test's own session bus: GLib's D-Bus from Python, gdbus
     python3-gi libglib2.0-bin
-    # The game page on the system's browser (ZORVEK_ENGINE=chromium) and its test
+    # The game page's engine (Qt WebEngine with ZORVEK_ENGINE=webengine)
     chromium
     # A sound server with no card behind it, which the mute test records
     pulseaudio pulseaudio-utils

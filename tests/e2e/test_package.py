@@ -167,18 +167,22 @@ class PackageContents(unittest.TestCase):
 
     def test_dependencies(self):
         depends = control_field(self.deb, "Depends")
-        # From dpkg-shlibdeps (versioned; the engine's page process included), and the font it cannot see.
+        # From dpkg-shlibdeps (versioned; the engine's page process included), and what it cannot see: the
+        # font, and chromium, the game page's engine, a program of its own.
         for name in ("libc6 (>=", "libqt6webenginewidgets6 (>=", "libqt6webenginecore6-bin (>=", "fonts-noto-cjk"):
             self.assertIn(name, depends)
-        # An input method's frontend for typing Chinese, and xdg-open for every link button.
-        self.assertEqual(control_field(self.deb, "Recommends"), "fcitx5-frontend-qt6 | ibus, xdg-utils")
+        self.assertIn("chromium", [d.strip().split(" ")[0] for d in depends.split(",")])
+        # An input method's frontends for typing Chinese (Qt's, and GTK's for chromium), and xdg-open for every
+        # link button.
+        self.assertEqual(control_field(self.deb, "Recommends"),
+                         "fcitx5-frontend-qt6 | ibus, fcitx5-frontend-gtk3 | ibus-gtk3, xdg-utils")
         # Every dependency is known to apt here and can be satisfied.
         code, out = checked("apt-get", "install", "--simulate", "--no-install-recommends", self.deb)
         self.assertEqual(code, 0, out)
         self.assertIn("Inst zorvek ", out)
         # The recommended frontends exist, where apt has package lists to say so.
         if glob.glob("/var/lib/apt/lists/*_Packages*"):
-            for name in ("fcitx5-frontend-qt6", "ibus", "xdg-utils"):
+            for name in ("fcitx5-frontend-qt6", "ibus", "fcitx5-frontend-gtk3", "ibus-gtk3", "xdg-utils"):
                 self.assertRegex(run("apt-cache", "policy", name), r"Candidate: [^(]", name)
 
 
