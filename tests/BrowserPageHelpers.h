@@ -49,14 +49,28 @@ inline void xdo(const QStringList &args)
 // A real click on an element of the game page, so that the page counts it as the user's.
 inline void clickElement(const QString &id)
 {
-    const QVariantList centre
-        = RunPageScriptAndWait(view(),
-                               QStringLiteral("(() => { const r = document.getElementById('%1')"
-                                              ".getBoundingClientRect(); return [r.x + r.width / 2, "
-                                              "r.y + r.height / 2]; })()")
-                                   .arg(id))
-              .toList();
-    QCOMPARE(centre.size(), 2);
+    // A player clicks the game where it shows: over another window of ours (the launcher), say.
+    if (!gameWin->isActiveWindow()) {
+        gameWin->raise();
+        gameWin->activateWindow();
+    }
+    QVERIFY(QTest::qWaitForWindowActive(gameWin));
+    // Its centre once the element is laid out there, nothing of the page over it.
+    QVariantList centre;
+    const bool laidOut = QTest::qWaitFor(
+        [&] {
+            centre = RunPageScriptAndWait(view(),
+                                          QStringLiteral("(() => { const e = document.getElementById('%1'); const r = "
+                                                         "e.getBoundingClientRect(); const x = r.x + r.width / 2, "
+                                                         "y = r.y + r.height / 2; return e.contains("
+                                                         "document.elementFromPoint(x, y)) ? [x, y] : []; })()")
+                                              .arg(id),
+                                          1000)
+                         .toList();
+            return centre.size() == 2;
+        },
+        10000);
+    QVERIFY2(laidOut, qPrintable(id));
     // Page pixels are the host's at the page's zoom; the page fills the host on either engine.
     const qreal zoom = view()->ZoomFactor();
     const QPoint global
