@@ -1,6 +1,7 @@
 #include "DesktopInput.h"
 #include "ExImageButton.h"
 #include "GameForm.h"
+#include "GameWinInput.h"
 #include "GameWindowTestHelpers.h"
 #include "Mywinex.h"
 #include "PageHost.h"
@@ -23,18 +24,7 @@
 #include <QWindow>
 #include <cfenv>
 
-// Where the last pointer move a window had from the X server went, in global coordinates.
-class LastPointerMove : public QObject
-{
-public:
-    QPoint at {-1, -1};
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseMove)
-            at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-        return false;
-    }
-};
+using namespace GameWinInput;
 
 // The game window on the test desktop (openbox, tint2) with the demo portal, driven by real X input.
 // Each function brings the window into the state it needs first, so they run alone or in any order.
@@ -44,160 +34,7 @@ class TestGameWin : public QObject
 
     QString base;
 
-    static QRect workArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
-
-    static void xdo(const QStringList &args) { QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0); }
-    static void moveMouse(QPoint global)
-    {
-        QVERIFY(DesktopInput::movePointer(global));
-        QTest::qWait(60);
-    }
-    static void clickAt(QPoint global, int button = 1, int repeat = 1)
-    {
-        moveMouse(global);
-        xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
-             QStringLiteral("80"), QString::number(button)});
-        QTest::qWait(150);
-    }
-    static void dragFromTo(QPoint from, QPoint to)
-    {
-        moveMouse(from);
-        xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
-        QTest::qWait(100);
-        // The window manager's loop starts on the first move and follows the pointer from there: at most
-        // one pixel of the way goes to starting it.
-        const QPoint d = to - from;
-        moveMouse(from + QPoint(d.x() > 0 ? 1 : (d.x() < 0 ? -1 : 0), d.y() > 0 ? 1 : (d.y() < 0 ? -1 : 0)));
-        for (int step = 1; step <= 4; ++step) {
-            moveMouse(from + (to - from) * step / 4);
-            QTest::qWait(60);
-        }
-        xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
-        QTest::qWait(300);
-    }
-    static void keys(const QStringList &names)
-    {
-        xdo(QStringList {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + names);
-        QTest::qWait(200);
-    }
-
-    template<typename T = ExImage> static T *control(const char *name)
-    {
-        return gameWin ? gameWin->findChild<T *>(QLatin1String(name)) : nullptr;
-    }
-    static QPoint centreOf(QWidget *w) { return w->mapToGlobal(w->rect().center()); }
-    // A point of the page, in page coordinates with the page scrolled to the top.
-    static QPoint pagePoint(int x, int y) { return gameWin->GamePage()->mapToGlobal(QPoint(x, y)); }
-
-    static QStringList opened()
-    {
-        QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
-        if (!log.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    static void clearOpened() { QFile::resize(qEnvironmentVariable("ZORVEK_OPENED_LOG"), 0); }
-
-    static QVariant runScript(const QString &code, int timeout = 10000)
-    {
-        return RunPageScriptAndWait(gameWin->GamePage(), code, timeout);
-    }
-    static QJsonObject pageState(int timeout = 10000)
-    {
-        const QString json = runScript(QStringLiteral("window.ztState ? window.ztState() : ''"), timeout).toString();
-        return QJsonDocument::fromJson(json.toUtf8()).object();
-    }
-    // Waits by the clock (QTRY_* counts its steps, not the time a blocking look takes) until the page's
-    // state has `value` under `key`; each look waits a second at most for the page's answer.
-    static bool pageStateBecomes(const QString &key, const QJsonValue &value, int timeout = 10000)
-    {
-        return QTest::qWaitFor([&] { return pageState(1000).value(key) == value; }, timeout);
-    }
-    static QColor screenColour(QPoint global)
-    {
-        return QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
-    }
-    static int visibleWindows()
-    {
-        int n = 0;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            n += w->isVisible() ? 1 : 0;
-        return n;
-    }
-
-    // Answers the quit question once it shows, with a real key press; records what it asked.
-    struct BoxAnswer
-    {
-        QString title, text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        bool answered = false;
-    };
-    static QTimer *answerQuitBox(BoxAnswer &answer, const QString &key)
-    {
-        auto *timer = new QTimer;
-        timer->setInterval(100);
-        QObject::connect(timer, &QTimer::timeout, [&answer, key, timer] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isActiveWindow())
-                return;
-            timer->stop();
-            answer.title = box->windowTitle();
-            answer.text = box->text();
-            answer.icon = box->icon();
-            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
-            answer.answered = true;
-            timer->deleteLater();
-        });
-        timer->start();
-        return timer;
-    }
-
-    void waitForPage()
-    {
-        QVERIFY(QTest::qWaitFor([] { return !pageState(1000).isEmpty(); }, 20000));
-    }
-
-    QString gameAddress() const { return base + QStringLiteral("/ztweb/start.php?server=1"); }
-
-    // A game window, shown, active and maximised on the work area (through its own button, which keeps
-    // the window's idea of its state), with the game page loaded.
-    void maximisedWindow()
-    {
-        if (!gameWin)
-            OpenGameWindow(gameAddress());
-        QVERIFY(gameWin);
-        if (!gameWin->isVisible())
-            gameWin->show();
-        gameWin->raise();
-        gameWin->activateWindow();
-        QTRY_VERIFY(gameWin->isActiveWindow());
-        if (!gameWin->isMaximized()) {
-            clickAt(centreOf(control("ButtonMax")));
-            QTRY_VERIFY(gameWin->isMaximized());
-        }
-        QTRY_COMPARE(gameWin->geometry(), workArea());
-        if (!gameWin->GamePage()->Address().path().endsWith(QStringLiteral("/ztweb/start.php"))) {
-            QSignalSpy loads(gameWin->GamePage(), &TPageHost::LoadFinished);
-            gameWin->Navigate(gameAddress());
-            QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
-        }
-        waitForPage();
-    }
-
-    // A new game window, restored with its button: the designed size, centred on the screen.
-    void restoredWindow()
-    {
-        CloseGameWindowAnsweringOk();
-        maximisedWindow();
-        if (QTest::currentTestFailed())
-            return;
-        clickAt(centreOf(control("ButtonRestore")));
-        QTRY_VERIFY(!gameWin->isMaximized());
-        QRect designed(QPoint(), QSize(1219, 700));
-        designed.moveCenter(QGuiApplication::primaryScreen()->geometry().center());
-        QTRY_COMPARE(gameWin->geometry(), designed);
-        QTRY_VERIFY(control<ExImageButton>("ButtonMax")->isVisible());
-    }
+    QString gameAddress() const { return GameAddress(); }
 
 private Q_SLOTS:
     void initTestCase()
