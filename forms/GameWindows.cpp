@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 constexpr QSize DesignedSize(1219, 700);
@@ -53,6 +54,13 @@ void TgameWin::Open()
     }
     FFrame->FitMinimumToWorkArea(screen);
     setGeometry(place);
+    // A window made already (its page's browser placed in it while built ahead) was made where no
+    // position was asked for: the window manager would place it itself, on a monitor of its choosing.
+    if (QWindow *made = windowHandle()) {
+        if (screen)
+            made->setScreen(const_cast<QScreen *>(screen));
+        made->setGeometry(place);
+    }
 
     show();
     ActivateAndMaximize(this);
@@ -88,11 +96,10 @@ void OpenGameWindow(const QString &address)
     } else {
         gameWin = nullptr;
         // Owns itself: frees itself when it closes. One built ahead is the same window, only sooner.
-        // One still loading its blank page would report that load's end as the game page's: it goes.
-        if (preparedWin && !preparedWin->IsWarm()) {
-            preparedWin->deleteLater();
-            preparedWin = nullptr;
-        }
+        // One still loading its blank page would report that load's end as the game page's: it goes, now,
+        // so that a page host of its own engine process (a browser on one profile) waits for its end.
+        if (preparedWin && !preparedWin->IsWarm())
+            delete preparedWin.data();
         if (preparedWin) {
             gameWin = preparedWin;
             preparedWin = nullptr;

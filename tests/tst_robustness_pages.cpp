@@ -229,6 +229,30 @@ private Q_SLOTS:
         QVERIFY(program.launcher->isVisible());
     }
 
+    // A start while the window built ahead still loads its blank page (a quick player on a slow machine):
+    // that window goes, and the game loads in a new one, whose browser waits for the old one's end.
+    void startWhileTheWindowBuiltAheadLoads()
+    {
+        openGame(QStringLiteral("/test/echo/first"));
+        QVERIFY(gameLoaded());
+        const auto *chromium = qobject_cast<TChromiumHost *>(gameView());
+        const pid_t closed = chromium ? pid_t(chromium->ProcessId()) : 0;
+        CloseGameWindowAnsweringOk();
+        // Closing builds the next window ahead; on chromium its browser starts once the last one has
+        // ended, and this start comes as it starts, before its blank page is up.
+        if (closed)
+            QVERIFY(QTest::qWaitFor(
+                [closed] {
+                    const QList<pid_t> browsers
+                        = ProcessTree::Descendants(getpid(), QByteArrayLiteral("--remote-debugging-pipe"));
+                    return !browsers.isEmpty() && !browsers.contains(closed);
+                },
+                20000));
+        openGame(QStringLiteral("/test/echo/second"));
+        QVERIFY(gameLoaded());
+        QCOMPARE(gameView()->Address().path(), QStringLiteral("/test/echo/second"));
+    }
+
     // 50 windows asked for at once, when the page loads and from one click: none is a window of ours, and
     // the desktop's browser opens none without a click and at most one for a click.
     void popupStorm()
