@@ -5,6 +5,7 @@ the other half-transparent points show the artwork's own colour (not the premult
 on a light and on a dark desktop, so that a dark band around the title shows against one of them. With a
 compositor (picom), the soft edge is blended with what lies below."""
 import os
+import subprocess
 import unittest
 
 from zorvek_e2e import DesktopTestCase, OwnDesktop, geometry, grab, run, screenshot, settled, wait_until, wait_window
@@ -65,6 +66,10 @@ class Outline:
         win = wait_window("TamberlyOrrinath", app.pid)
         wait_until(lambda: geometry(win)[2] == 1024, what="launcher size")
         x, y, w, h = geometry(win)
+        # The game page's browser, started for the window built ahead, shows its own window for a moment
+        # before it is placed in ours: the desktop is read once it is gone.
+        wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^ZorvekPage"],
+                                          stdout=subprocess.DEVNULL).returncode != 0, what="browser's window placed")
         settled(lambda: grab(x, y, w, h))
         self.assertTrue(points, "the artwork has such points")
         behind = screen_pixel(x + 3, y + 3)  # a fully transparent corner of the artwork
