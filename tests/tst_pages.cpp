@@ -342,6 +342,13 @@ private Q_SLOTS:
             return QString::fromLatin1(xprop.readAllStandardOutput())
                 .count(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
         };
+        const auto windowManaged = [] {
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"), QString::number(setupWin->winId()), QStringLiteral("WM_STATE")});
+            xprop.waitForFinished(10000);
+            return QString::fromLatin1(xprop.readAllStandardOutput()).contains(QStringLiteral("Normal"));
+        };
         for (int round = 0; round < 4; ++round) {
             setupWin->show();
             QVERIFY(QTest::qWaitForWindowExposed(setupWin));
@@ -349,6 +356,9 @@ private Q_SLOTS:
             setupWin->hide();
             QTRY_VERIFY(!setupWin->isVisible());
             QVERIFY(skipStates() <= 1);
+            // Shown again once the window manager has let it go, as a player's next opening is: one that
+            // lets go later drops the states written for the next showing.
+            QTRY_VERIFY(!windowManaged());
         }
     }
 };
