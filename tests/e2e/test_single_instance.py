@@ -85,7 +85,8 @@ class SingleInstance(DesktopTestCase):
         close_window(launcher)
         wait_box("登录器", first.pid)
         key("Return")
-        wait_until(lambda: not find_windows(LAUNCHER, first.pid, visible=False), what="first copy closing")
+        # Its end waits for the game page's browser, up to its grace of 3 s, slower on a busy machine.
+        wait_until(lambda: not find_windows(LAUNCHER, first.pid, visible=False), 30, what="first copy closing")
 
         second = self.start_app()
 
