@@ -38,28 +38,7 @@ class TestRobustnessCycles : public QObject
     // tests and programs beside this one start and end.
     static qint64 treeMemory(QString *byProcess = nullptr)
     {
-        QMap<qint64, qint64> parentOf;
-        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            bool isPid = false;
-            const qint64 pid = entry.toLongLong(&isPid);
-            if (!isPid)
-                continue;
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = stat.readAll();
-            // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-            const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (rest.size() > 1)
-                parentOf.insert(pid, rest.at(1).toLongLong());
-        }
-        QList<qint64> tree {QCoreApplication::applicationPid()};
-        for (qsizetype i = 0; i < tree.size(); ++i) {
-            for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
-                if (it.value() == tree.at(i))
-                    tree.append(it.key());
-            }
-        }
+        const QList<qint64> tree = ProcessTree::WithDescendants(QCoreApplication::applicationPid());
         qint64 total = 0;
         for (qint64 pid : std::as_const(tree)) {
             QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
