@@ -58,7 +58,8 @@ QString PreparedLog(const QString &profile)
     return log;
 }
 
-QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSize size, qreal scale)
+QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSize size, qreal scale,
+                      const QString &firstPage)
 {
     QStringList arguments {
         QStringLiteral("--user-data-dir=") + profile,
@@ -68,7 +69,7 @@ QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSi
         QStringLiteral("--class=") + QString::fromLatin1(windowClass),
         // Its window goes inside ours, which only X11 allows (XWayland in a Wayland session).
         QStringLiteral("--ozone-platform=x11"),
-        QStringLiteral("--app=data:text/html,"),
+        QStringLiteral("--app=") + firstPage,
         QStringLiteral("--no-first-run"),
         QStringLiteral("--no-default-browser-check"),
         QStringLiteral("--disable-default-apps"),

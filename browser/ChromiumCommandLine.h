@@ -14,6 +14,8 @@ QString PreparedProfile();
 QString PreparedLog(const QString &profile);
 // `scale` is the device pixel ratio its pages start with: Qt's, whichever way it came (the browser reads
 // only the desktop's own).
-QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSize size, qreal scale);
+// It opens on `firstPage`.
+QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSize size, qreal scale,
+                      const QString &firstPage);
 
 } // namespace ChromiumCommandLine

@@ -10,16 +10,16 @@
 #include <QStandardPaths>
 #include <QWidget>
 
-TChromiumDownloads::TChromiumDownloads(TDevToolsPipe *pipe, QWidget *host)
-    : QObject(host)
+TChromiumDownloads::TChromiumDownloads(TDevToolsPipe *pipe, Over over, QObject *parent)
+    : QObject(parent)
     , FPipe(pipe)
-    , FHost(host)
+    , FOver(std::move(over))
 {
 }
 
 TChromiumDownloads::~TChromiumDownloads()
 {
-    // The browser ends with the host: what it was still writing goes.
+    // The browser ends with the program: what it was still writing goes.
     if (!FFolder.isEmpty())
         QDir(FFolder).removeRecursively();
 }
@@ -54,7 +54,7 @@ void TChromiumDownloads::BrowserEvent(const QString &method, const QJsonObject &
     if (method == QLatin1String("Browser.downloadWillBegin")) {
         FDownloads.insert(
             id, {TDownloads::CleanFileName(params.value(QStringLiteral("suggestedFilename")).toString()), {}, {}, {}});
-        Ask(id);
+        Ask(id, params.value(QStringLiteral("frameId")).toString());
         return;
     }
     const auto download = FDownloads.find(id);
@@ -75,10 +75,12 @@ void TChromiumDownloads::BrowserEvent(const QString &method, const QJsonObject &
 }
 
 // Opened, not run: the browser goes on loading while the player decides.
-void TChromiumDownloads::Ask(const QString &id)
+void TChromiumDownloads::Ask(const QString &id, const QString &frameId)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    QFileDialog *dialog = TDownloads::SaveDialog(FHost->window(), QDir(folder).filePath(FDownloads[id].Name));
+    QWidget *over = FOver(frameId);
+    QFileDialog *dialog
+        = TDownloads::SaveDialog(over ? over->window() : nullptr, QDir(folder).filePath(FDownloads[id].Name));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     FDownloads[id].Asking = dialog;
     connect(dialog, &QFileDialog::finished, this, [this, id, dialog](int result) {

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QFileDialog;
 class QWidget;
@@ -16,7 +17,9 @@ class TChromiumDownloads : public QObject
 {
     Q_OBJECT
 public:
-    TChromiumDownloads(TDevToolsPipe *pipe, QWidget *host);
+    // `over` names the window a download's save dialog shows over, from the frame that started it.
+    using Over = std::function<QWidget *(const QString &frameId)>;
+    TChromiumDownloads(TDevToolsPipe *pipe, Over over, QObject *parent);
     ~TChromiumDownloads() override;
 
     // The browser has started with its profile in `profile`.
@@ -36,14 +39,14 @@ private:
         QPointer<QFileDialog> Asking;
         QString Done; // the browser's finished state, empty while it runs
     };
-    void Ask(const QString &id);
+    void Ask(const QString &id, const QString &frameId);
     void Answered(const QString &id, const QString &target);
     void Ended(const QString &id);
     QString Loading(const QString &id) const;
     void RemoveLoading(const QString &id) const;
 
     TDevToolsPipe *FPipe;
-    QWidget *FHost;
+    Over FOver;
     QString FFolder; // where the browser writes, each download under its id
     QHash<QString, TDownload> FDownloads; // by id
 };

@@ -3,6 +3,7 @@
 #include "DevToolsPipe.h"
 
 #include <QJsonArray>
+#include <QPointer>
 
 namespace {
 
@@ -77,10 +78,15 @@ bool TChromiumFrames::TargetEvent(const QString &method, const QJsonObject &para
 
 TChromiumPart::Send TChromiumFrames::SessionSend(const QString &session) const
 {
-    return [pipe = FPipe, session](const QString &method, const QJsonObject &params, Done done) {
+    return [pipe = FPipe, session, alive = QPointer<const QObject>(this)](const QString &method,
+                                                                          const QJsonObject &params, Done done) {
         TDevToolsPipe::Reply reply;
+        // The browser outlives the host this belongs to.
         if (done)
-            reply = [done = std::move(done)](const QJsonObject &result, const QString &) { done(result); };
+            reply = [done = std::move(done), alive](const QJsonObject &result, const QString &) {
+                if (alive)
+                    done(result);
+            };
         pipe->Send(method, params, session, std::move(reply));
     };
 }

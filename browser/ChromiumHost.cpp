@@ -1,6 +1,6 @@
 #include "ChromiumHost.h"
 
-#include "ChromiumCommandLine.h"
+#include "Browser.h"
 #include "ChromiumCookies.h"
 #include "ChromiumDialogs.h"
 #include "ChromiumDownloads.h"
@@ -9,7 +9,6 @@
 #include "ChromiumLeave.h"
 #include "ChromiumLoadProgress.h"
 #include "ChromiumNewWindows.h"
-#include "ChromiumPermissions.h"
 #include "ChromiumSchemeGuard.h"
 #include "ChromiumSignIn.h"
 #include "ChromiumSound.h"
@@ -17,7 +16,6 @@
 #include "ChromiumZoom.h"
 #include "DevToolsPipe.h"
 #include "EmbeddedShown.h"
-#include "EndingBrowsers.h"
 #include "ForeignWindow.h"
 #include "OfflinePage.h"
 #include "PageScript.h"
@@ -29,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
@@ -46,6 +45,8 @@ const char RetryHook[] = R"JS(document.addEventListener('click', function (e) {
 }, true);)JS";
 
 constexpr int WindowSearchMs = 50;
+// A window that has not come by then never will: said, not looked for for ever.
+constexpr int WindowSearchLimitMs = 20000;
 // Checks, once placed, that the window stays ours: a window manager may still be letting it go.
 constexpr int SettledChecks = 20;
 
@@ -60,31 +61,25 @@ QString TChromiumHost::ChosenProgram()
 {
     if (qEnvironmentVariable("ZORVEK_ENGINE") == QLatin1String("webengine"))
         return {};
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    static bool told = false;
-    if (program.isEmpty() && !std::exchange(told, true))
-        qWarning("no chromium found: the game page runs on Qt WebEngine, which gets no security fixes");
-    return program;
+    return TBrowser::Program();
 }
 
-TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
+TChromiumHost::TChromiumHost(Role role, QWidget *parent)
     : TPageHost(parent)
-    , FPipe(new TDevToolsPipe(this))
+    , FBrowser(TBrowser::Instance())
+    , FPipe(FBrowser->Pipe())
     , FWindowWatch(new QTimer(this))
     , FRetry(new TRetrySchedule(this))
     , FShown(new TEmbeddedShown(this))
-    , FSound(new TChromiumSound(FPipe, this))
-    , FDownloads(new TChromiumDownloads(FPipe, this))
 {
-    static int hosts = 0;
-    FClass = "ZorvekPage" + QByteArray::number(QCoreApplication::applicationPid()) + '-' + QByteArray::number(++hosts);
     // A window of our own, for the browser's to sit in; only its ancestors get one too. The window's other
     // widgets stay in the top-level's, whose system move starts from where the pointer last was in it.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     setAttribute(Qt::WA_NativeWindow);
     setFocusPolicy(Qt::StrongFocus);
-    connect(FDownloads, &TChromiumDownloads::Progress, this, &TPageHost::DownloadProgress);
-    connect(FDownloads, &TChromiumDownloads::Finished, this, &TPageHost::DownloadFinished);
+    // Every page's downloads, as the host's face tells.
+    connect(FBrowser->Downloads(), &TChromiumDownloads::Progress, this, &TPageHost::DownloadProgress);
+    connect(FBrowser->Downloads(), &TChromiumDownloads::Finished, this, &TPageHost::DownloadFinished);
 
     connect(FWindowWatch, &QTimer::timeout, this, &TChromiumHost::PlaceWindow);
     // The window manager gives the keyboard to our top-level window; the page is where it goes on to, unless
@@ -96,7 +91,8 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
                     },
                     this);
     connect(FRetry, &TRetrySchedule::Retry, this, &TChromiumHost::Navigate);
-    connect(FPipe, &TDevToolsPipe::Event, this, &TChromiumHost::BrowserEvent);
+    connect(FBrowser, &TBrowser::TargetEvent, this, &TChromiumHost::TargetEvent);
+    connect(FBrowser, &TBrowser::SessionEvent, this, &TChromiumHost::SessionEvent);
     const TChromiumPart::Send send = [this](const QString &method, const QJsonObject &params,
                                             TChromiumPart::Done done) { Command(method, params, std::move(done)); };
     FZoom = new TChromiumZoom(send, this);
@@ -105,8 +101,13 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     connect(FRequests, &TChromiumWindowRequests::FullScreenRequested, this, &TPageHost::FullScreenRequested);
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
     FLeave = new TChromiumLeave(send, this);
-    FParts = {FLeave,    new TChromiumDialogs(send, this),      new TChromiumKeys(send, this, FZoom), FZoom,
-              FRequests, new TChromiumSignIn(send, this, FPipe)};
+    FSignIn = new TChromiumSignIn(send, this);
+    FParts = {FLeave,
+              new TChromiumDialogs(send, this),
+              new TChromiumKeys(send, this, role == Role::Game ? FZoom : nullptr),
+              FZoom,
+              FRequests,
+              FSignIn};
     FFrames = new TChromiumFrames(send, FPipe, FParts, this);
     FParts.append(FFrames);
     // The main frame's alone, after the frames took theirs.
@@ -120,46 +121,45 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     auto *progress = new TChromiumLoadProgress(send, this, [this] { return FTarget; });
     connect(progress, &TChromiumLoadProgress::Progress, this, &TPageHost::LoadProgress);
     FParts << new TChromiumCookies(send, this) << progress << new TChromiumSchemeGuard(send, this) << FNewWindows;
-    // Our profile is free once the browser of the last game window has ended.
-    EndingBrowsers::WhenNoneEnding(this, [this, program] { Launch(program); });
+    FBrowser->RequestPage(this, size(), devicePixelRatioF(), [this](const QString &target, const QString &mark) {
+        FMark = mark;
+        FZoom->SetBrowserScale(FBrowser->Scale());
+        Attach(target);
+        FWindowSearch.start();
+        FWindowWatch->start(WindowSearchMs);
+    });
 }
 
 TChromiumHost::~TChromiumHost()
 {
-    FPipe->Stop();
+    if (!FSession.isEmpty())
+        FBrowser->RemoveAnswer(FSession);
+    FBrowser->ClosePage(FTarget);
 }
 
 qint64 TChromiumHost::ProcessId() const
 {
-    return FPipe->ProcessId();
-}
-
-void TChromiumHost::Launch(const QString &program)
-{
-    const QString profile = ChromiumCommandLine::PreparedProfile();
-    const QStringList arguments = ChromiumCommandLine::Arguments(profile, FClass, size(), devicePixelRatioF());
-    FZoom->SetBrowserScale(devicePixelRatioF());
-    if (!FPipe->Start(program, arguments, ChromiumCommandLine::PreparedLog(profile))) {
-        qWarning("chromium could not be started: %s", qPrintable(program));
-        return;
-    }
-    FPipe->Send(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}});
-    RefusePagePermissions(FPipe);
-    FSound->Start(profile);
-    FDownloads->Start(profile);
-    FWindowWatch->start(WindowSearchMs);
+    return FBrowser->ProcessId();
 }
 
 void TChromiumHost::PlaceWindow()
 {
     if (!FWindow) {
-        FWindow = ForeignWindow::Find(FClass);
-        if (!FWindow)
+        FWindow = ForeignWindow::Find(FBrowser->WindowClass(), FBrowser->ProcessId(), FMark.toUtf8());
+        if (!FWindow) {
+            if (FWindowSearch.hasExpired(WindowSearchLimitMs)) {
+                FWindowWatch->stop();
+                qWarning("chromium: the window of a page never came");
+            }
             return;
+        }
         ForeignWindow::Embed(FWindow, winId(), size() * devicePixelRatio());
         FShown->SetWindow(FWindow);
         if (hasFocus())
             ForeignWindow::Focus(FWindow);
+        // Its first address named it; the page may go where it was asked to now.
+        if (!FPending.isEmpty())
+            Navigate(std::exchange(FPending, QUrl()));
         return;
     }
     // The window manager lets it go, and the browser places and shows it, a little after it was moved.
@@ -202,8 +202,13 @@ void TChromiumHost::Command(const QString &method, const QJsonObject &params,
     if (FLeave && (method == QLatin1String("Page.navigate") || method == QLatin1String("Page.reload")))
         FLeave->Departing(method, params);
     TDevToolsPipe::Reply reply;
+    // The browser outlives its pages' hosts.
     if (done)
-        reply = [done = std::move(done)](const QJsonObject &result, const QString &) { done(result); };
+        reply = [done = std::move(done), alive = QPointer<TChromiumHost>(this)](const QJsonObject &result,
+                                                                                const QString &) {
+            if (alive)
+                done(result);
+        };
     FPipe->Send(method, params, FSession, std::move(reply));
 }
 
@@ -221,19 +226,13 @@ void TChromiumHost::RunInOurWorld(const QString &expression)
             });
 }
 
-void TChromiumHost::BrowserEvent(const QString &method, const QJsonObject &params, const QString &session)
+void TChromiumHost::SessionEvent(const QString &method, const QJsonObject &params, const QString &session)
 {
-    // The page's session tells of its frames' sessions; the browser's, of its pages and our sound worker.
-    if (method.startsWith(QLatin1String("Target.")) && session.isEmpty()) {
-        if (!FSound->BrowserEvent(method, params))
-            TargetEvent(method, params);
-    } else if (method.startsWith(QLatin1String("Browser.download"))) {
-        FDownloads->BrowserEvent(method, params);
-    } else if (!session.isEmpty() && session == FSession) {
+    // The page's session tells of its frames' sessions.
+    if (session == FSession)
         PageEvent(method, params);
-    } else if (FFrames->Has(session)) {
+    else if (FFrames->Has(session))
         FFrames->SessionEvent(session, method, params);
-    }
 }
 
 void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params)
@@ -244,9 +243,8 @@ void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params
     const QUrl address(info.value(QStringLiteral("url")).toString());
     const bool page = info.value(QStringLiteral("type")).toString() == QLatin1String("page");
     if (method == QLatin1String("Target.targetCreated") && page) {
-        if (FTarget.isEmpty() && !info.contains(QStringLiteral("openerId")))
-            Attach(id);
-        else if (id != FTarget)
+        // Only the windows our page opens are ours to close.
+        if (!FTarget.isEmpty() && id != FTarget && info.value(QStringLiteral("openerId")).toString() == FTarget)
             FNewWindows->Created(id, address);
     } else if (method == QLatin1String("Target.targetInfoChanged") && id != FTarget) {
         FNewWindows->Changed(id, address);
@@ -270,10 +268,14 @@ void TChromiumHost::Attach(const QString &targetId)
     FTarget = targetId;
     FPipe->Send(QStringLiteral("Target.attachToTarget"),
                 {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, {},
-                [this](const QJsonObject &result, const QString &) {
+                [this, alive = QPointer<TChromiumHost>(this)](const QJsonObject &result, const QString &) {
+                    if (!alive)
+                        return;
                     FSession = result.value(QStringLiteral("sessionId")).toString();
                     if (FSession.isEmpty())
                         return;
+                    FBrowser->SetAnswer(FSession, FSignIn->Answer());
+                    FBrowser->Sound()->SetMuted(FTarget, FMuted);
                     Command(QStringLiteral("Page.enable"));
                     Command(QStringLiteral("Runtime.enable"));
                     Command(QStringLiteral("Network.enable"));
@@ -286,7 +288,7 @@ void TChromiumHost::Attach(const QString &targetId)
                              {QStringLiteral("worldName"), OurWorld}});
                     for (TChromiumPart *part : std::as_const(FParts))
                         part->Attached();
-                    if (!FPending.isEmpty())
+                    if (!FPending.isEmpty() && FWindow)
                         Navigate(std::exchange(FPending, QUrl()));
                 });
 }
@@ -381,7 +383,8 @@ void TChromiumHost::NavigationFailed(const QUrl &address, const QString &error)
 
 void TChromiumHost::Navigate(const QUrl &address)
 {
-    if (FSession.isEmpty()) {
+    // Its window is known by its first address until it is ours.
+    if (FSession.isEmpty() || !FWindow) {
         FPending = address;
         return;
     }
@@ -420,7 +423,8 @@ void TChromiumHost::SetZoomFactor(qreal factor)
 
 void TChromiumHost::SetMuted(bool muted)
 {
-    FSound->SetMuted(muted);
+    FMuted = muted;
+    FBrowser->Sound()->SetMuted(FTarget, muted);
 }
 
 void TChromiumHost::ExitFullScreen()

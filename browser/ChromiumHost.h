@@ -2,24 +2,25 @@
 
 #include "PageHost.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 
 class QTimer;
-class TChromiumDownloads;
+class TBrowser;
+class TChromiumSignIn;
 class TChromiumFrames;
 class TChromiumLeave;
 class TChromiumNewWindows;
 class TChromiumPart;
-class TChromiumSound;
 class TChromiumWindowRequests;
 class TChromiumZoom;
 class TDevToolsPipe;
 class TEmbeddedShown;
 class TRetrySchedule;
 
-// The page host on the system's Chromium: its own process, driven over the DevTools protocol on a pipe,
-// its window placed inside ours. The browser and its profile are ours alone and end with the host.
+// The page host on the system's Chromium: a page of the program's one browser (TBrowser), driven over the
+// DevTools protocol on its pipe, its window placed inside ours. The page goes with the host.
 class TChromiumHost : public TPageHost
 {
     Q_OBJECT
@@ -28,7 +29,7 @@ public:
     // ZORVEK_ENGINE=webengine asks for Qt WebEngine; empty for that, and (said once) when there is none.
     static QString ChosenProgram();
 
-    TChromiumHost(const QString &program, QWidget *parent);
+    TChromiumHost(Role role, QWidget *parent);
     ~TChromiumHost() override;
 
     qint64 ProcessId() const;
@@ -56,25 +57,24 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
-    void Launch(const QString &program);
     void PlaceWindow();
     void Command(const QString &method, const QJsonObject &params = {},
                  std::function<void(const QJsonObject &)> done = {});
     void RunInOurWorld(const QString &expression);
     void Navigate(const QUrl &address);
-    void BrowserEvent(const QString &method, const QJsonObject &params, const QString &session);
+    void SessionEvent(const QString &method, const QJsonObject &params, const QString &session);
     void TargetEvent(const QString &method, const QJsonObject &params);
     void PageEvent(const QString &method, const QJsonObject &params);
     void Attach(const QString &targetId);
     void NavigationFailed(const QUrl &address, const QString &error);
 
+    TBrowser *FBrowser;
     TDevToolsPipe *FPipe;
     QTimer *FWindowWatch;
+    QElapsedTimer FWindowSearch;
     TRetrySchedule *FRetry;
     TEmbeddedShown *FShown; // the browser told when our window is hidden or minimised
-    TChromiumSound *FSound;
-    TChromiumDownloads *FDownloads;
-    QByteArray FClass; // the window class that tells its window from every other
+    QString FMark; // what its window's title holds until its first address
     quintptr FWindow = 0;
     int FWindowChecks = 0;
     QString FTarget;
@@ -83,6 +83,7 @@ private:
     QUrl FAddress;
     QUrl FRequested;
     bool FShowingOurPage = false;
+    bool FMuted = false;
     bool FLoadFailed = false;
     bool FReloadAfterCrash = false;
     QHash<QString, QUrl> FDocuments; // main-frame document requests by id
@@ -91,5 +92,6 @@ private:
     TChromiumLeave *FLeave = nullptr;
     TChromiumFrames *FFrames;
     TChromiumNewWindows *FNewWindows;
+    TChromiumSignIn *FSignIn;
     QList<TChromiumPart *> FParts; // hear the page's events first
 };

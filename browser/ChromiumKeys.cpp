@@ -69,7 +69,9 @@ TChromiumKeys::TChromiumKeys(Send send, TPageHost *host, TChromiumZoom *zoom)
     , FZoom(zoom)
 {
     // The game page's keys, for the times the window, not the browser, has the keyboard, and for those the
-    // page's listener hands over.
+    // page's listener hands over; the launcher page has none.
+    if (!zoom)
+        return;
     AddGameKeys(host,
                 {[this](bool bypassCache) { Reload(bypassCache); }, [this](int percent) { FZoom->SetPercent(percent); },
                  [this] { return FZoom->Percent(); }});
@@ -100,6 +102,8 @@ bool TChromiumKeys::PageEvent(const QString &method, const QJsonObject &params)
     const QString keys = BindingCall(method, params, KeyBinding);
     if (keys.isNull())
         return false;
+    if (!FZoom)
+        return true;
     if (keys.startsWith(QLatin1String("Wheel "))) {
         // A notch is 120; touch pads send it in small parts.
         FWheelRest += QStringView(keys).mid(6).toInt();

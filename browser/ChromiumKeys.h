@@ -17,6 +17,7 @@ class TChromiumKeys : public TChromiumPart
 {
     Q_OBJECT
 public:
+    // Without `zoom` (the launcher page), the page keeps the browser's keys from it and the window takes none.
     TChromiumKeys(Send send, TPageHost *host, TChromiumZoom *zoom);
 
     void Attached() override;

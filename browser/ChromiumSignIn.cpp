@@ -10,12 +10,16 @@
 #include <QUrl>
 #include <QWidget>
 
-TChromiumSignIn::TChromiumSignIn(Send send, TPageHost *host, TDevToolsPipe *pipe)
+TChromiumSignIn::TChromiumSignIn(Send send, TPageHost *host)
     : TChromiumPart(std::move(send), host)
     , FHost(host)
 {
-    // On the pipe's thread, while the host lives (it stops the pipe first).
-    pipe->AnswerAtOnce([host](const QString &method, const QJsonObject &params) -> TDevToolsPipe::Command {
+}
+
+TDevToolsPipe::Answer TChromiumSignIn::Answer() const
+{
+    // On the pipe's thread, while the host lives (it takes its answer back first).
+    return [host = FHost](const QString &method, const QJsonObject &params, const QString &) -> TDevToolsPipe::Command {
         if (method != QLatin1String("Fetch.requestPaused")
             || params.value(QStringLiteral("resourceType")).toString() != QLatin1String("Document"))
             return {};
@@ -27,7 +31,7 @@ TChromiumSignIn::TChromiumSignIn(Send send, TPageHost *host, TDevToolsPipe *pipe
             return {};
         return {QStringLiteral("Fetch.continueRequest"),
                 {{QStringLiteral("requestId"), params.value(QStringLiteral("requestId"))}}};
-    });
+    };
 }
 
 void TChromiumSignIn::Attached()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ChromiumPart.h"
+#include "DevToolsPipe.h"
 
-class TDevToolsPipe;
 class TPageHost;
 
 // HTTP sign-ins (a site's or a proxy's) of the page's documents in our sign-in dialog over the game
@@ -14,7 +14,10 @@ class TChromiumSignIn : public TChromiumPart
 {
     Q_OBJECT
 public:
-    TChromiumSignIn(Send send, TPageHost *host, TDevToolsPipe *pipe);
+    TChromiumSignIn(Send send, TPageHost *host);
+
+    // What answers the held documents on the pipe's thread, for the page's session.
+    TDevToolsPipe::Answer Answer() const;
 
     // The host's Fetch domain again, holding its documents (for its navigation filter) with their
     // sign-ins, and the page's dialogs (TChromiumDialogs).

@@ -14,17 +14,17 @@ constexpr int WorkerStartChecks = 100;
 const QString WorkerName = QStringLiteral("zorvek-sound.js");
 
 const char Manifest[] = R"({"manifest_version": 3, "name": "Zorvek sound", "version": "1",
- "permissions": ["tabs"], "background": {"service_worker": "zorvek-sound.js"}})";
+ "permissions": ["tabs", "debugger"], "background": {"service_worker": "zorvek-sound.js"}})";
 
-// Every tab of the browser is the game's page: the host closes any other as it opens.
-const char Worker[] = R"JS(var muted = false;
-function apply(tab) { return chrome.tabs.update(tab.id, {muted: muted}); }
-self.zorvekMute = function (on) {
-    muted = on;
-    return chrome.tabs.query({}).then(function (tabs) { return Promise.all(tabs.map(apply)); })
-        .then(function () { return muted; });
-};
-chrome.tabs.onCreated.addListener(apply);)JS";
+// Each page by its target, the protocol's name for it, which the debugger's list ties to its tab; listing
+// attaches nothing.
+const char Worker[] = R"JS(self.zorvekMute = function (target, on) {
+    return chrome.debugger.getTargets().then(function (targets) {
+        var found = targets.find(function (t) { return t.id === target && t.tabId !== undefined; });
+        if (!found) throw new Error('no tab for ' + target);
+        return chrome.tabs.update(found.tabId, {muted: on});
+    }).then(function () { return on; });
+};)JS";
 
 bool WriteFile(const QString &path, const char *text)
 {
@@ -55,10 +55,17 @@ void TChromiumSound::Start(const QString &profile)
                 });
 }
 
-void TChromiumSound::SetMuted(bool muted)
+void TChromiumSound::SetMuted(const QString &target, bool muted)
 {
-    FMuted = muted;
-    Apply();
+    if (target.isEmpty())
+        return;
+    FMuted.insert(target, muted);
+    Apply(target);
+}
+
+void TChromiumSound::Forget(const QString &target)
+{
+    FMuted.remove(target);
 }
 
 bool TChromiumSound::BrowserEvent(const QString &method, const QJsonObject &params)
@@ -81,34 +88,36 @@ bool TChromiumSound::BrowserEvent(const QString &method, const QJsonObject &para
                 {{QStringLiteral("targetId"), FWorker}, {QStringLiteral("flatten"), true}}, {},
                 [this](const QJsonObject &result, const QString &) {
                     FSession = result.value(QStringLiteral("sessionId")).toString();
-                    Apply();
+                    for (auto it = FMuted.cbegin(); it != FMuted.cend(); ++it)
+                        Apply(it.key());
                 });
     return true;
 }
 
-void TChromiumSound::Apply(int attempt)
+void TChromiumSound::Apply(const QString &target, int attempt)
 {
-    if (FSession.isEmpty())
+    if (FSession.isEmpty() || !FMuted.contains(target))
         return;
-    FPipe->Send(QStringLiteral("Runtime.evaluate"),
-                {{QStringLiteral("expression"),
-                  QStringLiteral("zorvekMute(%1)").arg(FMuted ? QStringLiteral("true") : QStringLiteral("false"))},
-                 {QStringLiteral("awaitPromise"), true}},
-                FSession, [this, attempt](const QJsonObject &result, const QString &error) {
-                    const QString thrown = result.value(QStringLiteral("exceptionDetails"))
-                                               .toObject()
-                                               .value(QStringLiteral("exception"))
-                                               .toObject()
-                                               .value(QStringLiteral("description"))
-                                               .toString();
-                    // The worker is a target before its script has run.
-                    if (error.isEmpty() && thrown.startsWith(QLatin1String("ReferenceError"))
-                        && attempt < WorkerStartChecks) {
-                        QTimer::singleShot(WorkerStartMs, this, [this, attempt] { Apply(attempt + 1); });
-                        return;
-                    }
-                    if (!error.isEmpty() || !thrown.isEmpty())
-                        qWarning("chromium: the page's sound could not be set: %s",
-                                 qPrintable(error.isEmpty() ? thrown : error));
-                });
+    const bool muted = FMuted.value(target);
+    FPipe->Send(
+        QStringLiteral("Runtime.evaluate"),
+        {{QStringLiteral("expression"),
+          QStringLiteral("zorvekMute('%1', %2)").arg(target, muted ? QStringLiteral("true") : QStringLiteral("false"))},
+         {QStringLiteral("awaitPromise"), true}},
+        FSession, [this, target, attempt](const QJsonObject &result, const QString &error) {
+            const QString thrown = result.value(QStringLiteral("exceptionDetails"))
+                                       .toObject()
+                                       .value(QStringLiteral("exception"))
+                                       .toObject()
+                                       .value(QStringLiteral("description"))
+                                       .toString();
+            // The worker is a target before its script has run.
+            if (error.isEmpty() && thrown.startsWith(QLatin1String("ReferenceError")) && attempt < WorkerStartChecks) {
+                QTimer::singleShot(WorkerStartMs, this, [this, target, attempt] { Apply(target, attempt + 1); });
+                return;
+            }
+            if (!error.isEmpty() || !thrown.isEmpty())
+                qWarning("chromium: the page's sound could not be set: %s",
+                         qPrintable(error.isEmpty() ? thrown : error));
+        });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 
@@ -16,16 +17,17 @@ public:
 
     // The browser has started with its profile in `profile`.
     void Start(const QString &profile);
-    // Kept until the worker is there, and for pages opened later.
-    void SetMuted(bool muted);
+    // The page `target`'s, kept until the worker is there.
+    void SetMuted(const QString &target, bool muted);
+    void Forget(const QString &target);
     // The browser's target events: the worker coming up or going. True when the event was ours alone.
     bool BrowserEvent(const QString &method, const QJsonObject &params);
 
 private:
-    void Apply(int attempt = 0);
+    void Apply(const QString &target, int attempt = 0);
 
     TDevToolsPipe *FPipe;
     QString FWorker; // the worker's target
     QString FSession; // on it
-    bool FMuted = false;
+    QHash<QString, bool> FMuted; // by target
 };

@@ -229,10 +229,11 @@ void TDevToolsPipe::Received(const QByteArray &message)
 {
     const QJsonObject object = QJsonDocument::fromJson(message).object();
     if (FAnswer && !object.contains(QStringLiteral("id"))) {
+        const QString session = object.value(QStringLiteral("sessionId")).toString();
         const Command answer = FAnswer(object.value(QStringLiteral("method")).toString(),
-                                       object.value(QStringLiteral("params")).toObject());
+                                       object.value(QStringLiteral("params")).toObject(), session);
         if (!answer.method.isEmpty()) {
-            Send(answer.method, answer.params, object.value(QStringLiteral("sessionId")).toString());
+            Send(answer.method, answer.params, session);
             return;
         }
     }

@@ -29,7 +29,7 @@ public:
     };
     // Runs on the pipe's own thread, for events the browser waits on that need nothing of our thread: it may
     // read only what is safe to read from there.
-    using Answer = std::function<Command(const QString &method, const QJsonObject &params)>;
+    using Answer = std::function<Command(const QString &method, const QJsonObject &params, const QString &session)>;
 
     explicit TDevToolsPipe(QObject *parent = nullptr);
     ~TDevToolsPipe() override;

@@ -42,10 +42,17 @@ private:
 
 TPageHost *TPageHost::Create(Role role, QWidget *parent)
 {
-    // The game page may run on the system's Chromium; the launcher page stays on ours.
-    const QString chromium = TChromiumHost::ChosenProgram();
-    if (role == Role::Game && !chromium.isEmpty())
-        return new TChromiumHost(chromium, parent);
+    // Both pages are pages of the system's Chromium, unless ZORVEK_ENGINE=webengine asks for ours.
+    if (!TChromiumHost::ChosenProgram().isEmpty()) {
+        auto *host = new TChromiumHost(role, parent);
+        // Only the game window can give a page the whole screen.
+        if (role == Role::Launcher)
+            QObject::connect(host, &TPageHost::FullScreenRequested, host, [host](bool on) {
+                if (on)
+                    host->ExitFullScreen();
+            });
+        return host;
+    }
     return new TWebEngineHost(role, parent);
 }
 

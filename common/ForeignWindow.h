@@ -10,8 +10,9 @@
 // platform's; sizes are in device pixels. Where the platform has no such windows, nothing is found.
 namespace ForeignWindow {
 
-// The shown top-level window whose class (WM_CLASS) is `windowClass`, 0 while there is none.
-quintptr Find(const QByteArray &windowClass);
+// The top-level window of the process `pid` whose class (WM_CLASS) is `windowClass` and whose title holds
+// `mark`, shown or not yet; 0 while there is none.
+quintptr Find(const QByteArray &windowClass, qint64 pid, const QByteArray &mark);
 // Takes `window` from the window manager into `parent`, at its top left, `size` big, shown.
 void Embed(quintptr window, quintptr parent, QSize size);
 // Puts back what the window's program or the window manager undid since: its parent, its place and size,

@@ -2,7 +2,7 @@
 
 namespace ForeignWindow {
 
-quintptr Find(const QByteArray &)
+quintptr Find(const QByteArray &, qint64, const QByteArray &)
 {
     return 0;
 }

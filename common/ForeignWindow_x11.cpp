@@ -27,25 +27,54 @@ bool HasClass(xcb_connection_t *x, xcb_window_t window, const QByteArray &window
     return parts.size() >= 2 && parts.at(1) == windowClass;
 }
 
-bool IsViewable(xcb_connection_t *x, xcb_window_t window)
+// A text property's value, empty when it is not set.
+QByteArray TextProperty(xcb_connection_t *x, xcb_window_t window, xcb_atom_t property)
 {
-    Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr));
-    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        x, xcb_get_property(x, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
+    if (!reply)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
 }
 
-// Top-level windows sit under the root, or one level down in a window manager's frame.
-xcb_window_t Search(xcb_connection_t *x, xcb_window_t under, const QByteArray &windowClass, int depth)
+quint32 WindowPid(xcb_connection_t *x, xcb_window_t window)
+{
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        x, xcb_get_property(x, 0, window, InternAtom(x, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) != 4)
+        return 0;
+    return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+}
+
+struct TWanted
+{
+    QByteArray Class;
+    quint32 Pid;
+    QByteArray Mark;
+};
+
+bool IsWanted(xcb_connection_t *x, xcb_window_t window, const TWanted &wanted)
+{
+    if (!HasClass(x, window, wanted.Class) || WindowPid(x, window) != wanted.Pid)
+        return false;
+    return TextProperty(x, window, InternAtom(x, "_NET_WM_NAME")).contains(wanted.Mark)
+        || TextProperty(x, window, XCB_ATOM_WM_NAME).contains(wanted.Mark);
+}
+
+// Top-level windows sit under the root, or below it in a window manager's frame, however deep it nests
+// them (openbox one level, KWin two).
+xcb_window_t Search(xcb_connection_t *x, xcb_window_t under, const TWanted &wanted, int depth)
 {
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, under), nullptr));
     if (!tree)
         return XCB_WINDOW_NONE;
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        if (HasClass(x, children[i], windowClass) && IsViewable(x, children[i]))
+        if (IsWanted(x, children[i], wanted))
             return children[i];
         if (depth > 1) {
-            if (const xcb_window_t found = Search(x, children[i], windowClass, depth - 1))
+            if (const xcb_window_t found = Search(x, children[i], wanted, depth - 1))
                 return found;
         }
     }
@@ -56,13 +85,13 @@ xcb_window_t Search(xcb_connection_t *x, xcb_window_t under, const QByteArray &w
 
 namespace ForeignWindow {
 
-quintptr Find(const QByteArray &windowClass)
+quintptr Find(const QByteArray &windowClass, qint64 pid, const QByteArray &mark)
 {
     xcb_connection_t *x = QtXcbConnection();
-    if (!x)
+    if (!x || pid <= 0)
         return 0;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
-    return Search(x, screen->root, windowClass, 2);
+    return Search(x, screen->root, {windowClass, quint32(pid), mark}, 4);
 }
 
 void Embed(quintptr window, quintptr parent, QSize size)

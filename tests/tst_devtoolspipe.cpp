@@ -85,7 +85,8 @@ private Q_SLOTS:
     void heldEventAnsweredWhileBusy()
     {
         TDevToolsPipe pipe;
-        pipe.AnswerAtOnce([](const QString &method, const QJsonObject &params) -> TDevToolsPipe::Command {
+        pipe.AnswerAtOnce([](const QString &method, const QJsonObject &params,
+                             const QString &) -> TDevToolsPipe::Command {
             if (method != QLatin1String("Fetch.requestPaused"))
                 return {};
             return {QStringLiteral("Fetch.continueRequest"),

@@ -13,7 +13,7 @@ import time
 import unittest
 import urllib.parse
 
-from zorvek_e2e import (LAUNCHER_PAGE, PAGE_START, DesktopTestCase, OwnDesktop, active_window, click, find_windows, geometry, grab, is_viewable, key,
+from zorvek_e2e import (LAUNCHER_PAGE, browser_windows_on_desktop, PAGE_START, DesktopTestCase, OwnDesktop, active_window, click, find_windows, geometry, grab, is_viewable, key,
                         launcher_start_point, move_pointer, wait_title_bar, root_pixel, run, screenshot, small_windows, stays,
                         wait_box, wait_launcher_page, wait_until, window_of_size, work_area)
 
@@ -42,10 +42,25 @@ class ChromiumWindow(DesktopTestCase):
         out = run("pgrep", "-P", str(self.app.pid), "-x", "chromium", check=False)
         return [int(p) for p in out.split()]
 
-    def page_window(self):
-        """The browser's window of this program's game page, shown."""
+    def page_windows(self):
+        """The browser's windows of this program's pages, shown."""
         out = run("xdotool", "search", "--onlyvisible", "--class", "^ZorvekPage%d-" % self.app.pid, check=False)
-        return int(out.split()[0]) if out.split() else None
+        return [int(w) for w in out.split()]
+
+    def page_window(self):
+        """The browser's window of this program's game page, shown: bigger than the launcher's, where that one
+        is shown too."""
+        shown = sorted(self.page_windows(), key=lambda w: geometry(w)[2] * geometry(w)[3])
+        return shown[-1] if shown else None
+
+    def game_page_closed(self, browser):
+        """Its page gone with the game window, the launcher's page shown again; the browser the same one."""
+        wait_until(lambda: is_viewable(self.launcher), what="launcher back")
+        def launchers_only():
+            shown = self.page_windows()
+            return len(shown) == 1 and geometry(shown[0])[2] < 700
+        wait_until(launchers_only, what="the game page closed with the game window")
+        self.assertEqual(self.browsers(), browser, "the program's one browser, not another")
 
     def page_origin(self):
         info = run("xwininfo", "-id", str(wait_until(self.page_window, what="page window")))
@@ -106,8 +121,7 @@ class ChromiumHost(ChromiumWindow):
         # A click on the page's window.open(): no window of the browser's, the address goes to the desktop's.
         click(*self.at(WOPEN))
         wait_until(lambda: any("from=game" in a for a in self.opened()), what="forum handed to the browser")
-        out = run("xdotool", "search", "--onlyvisible", "--class", "^ZorvekPage%d-" % self.app.pid, check=False)
-        self.assertEqual(len(out.split()), 1, "no second window of the browser's")
+        self.assertEqual(browser_windows_on_desktop(), [], "no window of the browser's on the desktop")
 
         # The browser's window follows the game window's size.
         click(gx + gw - RESTORE[0], gy + RESTORE[1])
@@ -174,8 +188,8 @@ class ChromiumHost(ChromiumWindow):
         wait_until(lambda: page_requests() > 0, what="game page loaded again", timeout=30)
         wait_until(self.game_painted, what="game page painted again", timeout=30)
 
-        # Closed, the game window goes at once and ends its browser without waiting for it: with the browser
-        # slow to end (stopped here), the launcher is back and answers (its quit box) while the browser is there.
+        # Closed, the game window goes at once and closes its page without waiting for the browser: with the
+        # browser stopped here, the launcher is back and answers (its quit box).
         os.kill(browser[0], signal.SIGSTOP)
         self.addCleanup(lambda: alive(browser[0]) and os.kill(browser[0], signal.SIGCONT))
         run("xdotool", "windowactivate", "--sync", str(game), check=False)
@@ -187,11 +201,10 @@ class ChromiumHost(ChromiumWindow):
         lx, ly, _, _ = geometry(self.launcher)
         click(lx + LAUNCHER_CLOSE[0], ly + LAUNCHER_CLOSE[1])
         wait_box("登录器", self.app.pid)
-        self.assertTrue(alive(browser[0]), "the browser still ending")
         key("Escape")
-        # Let go, it ends on the request it had (or is made to).
+        # Let go, it closes the page it was asked to, and goes on with the launcher's.
         os.kill(browser[0], signal.SIGCONT)
-        wait_until(lambda: not alive(browser[0]), what="browser ended with the game window")
+        self.game_page_closed(browser)
 
 
 class ChromiumHostPage(ChromiumWindow):
@@ -404,7 +417,7 @@ class ChromiumHostPage(ChromiumWindow):
         wait_box("登录器", self.app.pid)
         key("Return")
         wait_until(lambda: is_viewable(self.launcher), what="launcher back")
-        wait_until(lambda: not alive(browser[0]), what="browser ended with the game window")
+        self.game_page_closed(browser)
 
 
 class ChromiumSignIn(ChromiumWindow):
@@ -466,9 +479,11 @@ class PageAtTheWindowsScale(OwnDesktop, DesktopTestCase):
                 loads = len(sizes())
                 click(*start)
                 wait_until(lambda: len(sizes()) > loads, what="game page loaded", timeout=30)
-                page = wait_until(lambda: [w for w in run("xdotool", "search", "--onlyvisible", "--class",
-                                                          "^ZorvekPage%d-" % app.pid, check=False).split()],
-                                  what="page window")[0]
+                def pages():
+                    out = run("xdotool", "search", "--onlyvisible", "--class", "^ZorvekPage%d-" % app.pid, check=False)
+                    return sorted((int(w) for w in out.split()), key=lambda w: geometry(w)[2] * geometry(w)[3])
+                # The game page's, bigger than the launcher's.
+                page = wait_until(lambda: [w for w in pages() if geometry(w)[2] > 1400], what="game page window")[-1]
                 game = wait_until(lambda: window_of_size(GAME_TITLE, app.pid, work_area()[2:]), what="game window")
                 wait_title_bar(game)
                 screenshot("chromium-scale-2-" + next(iter(scale)))

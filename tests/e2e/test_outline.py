@@ -8,7 +8,7 @@ import os
 import subprocess
 import unittest
 
-from zorvek_e2e import DesktopTestCase, OwnDesktop, geometry, grab, run, screenshot, settled, wait_until, wait_window
+from zorvek_e2e import browser_windows_on_desktop, DesktopTestCase, OwnDesktop, geometry, grab, run, screenshot, settled, wait_until, wait_window
 
 BG = os.path.join(os.environ.get("ZORVEK_SOURCE_DIR", ""), "res", "images", "bg.png")
 XROOTBG = os.environ.get("ZORVEK_XROOTBG", "")
@@ -66,10 +66,9 @@ class Outline:
         win = wait_window("TamberlyOrrinath", app.pid)
         wait_until(lambda: geometry(win)[2] == 1024, what="launcher size")
         x, y, w, h = geometry(win)
-        # The game page's browser, started for the window built ahead, shows its own window for a moment
-        # before it is placed in ours: the desktop is read once it is gone.
-        wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^ZorvekPage"],
-                                          stdout=subprocess.DEVNULL).returncode != 0, what="browser's window placed")
+        # A page's window may stand on the desktop for a moment before it is placed in ours: the desktop is
+        # read once none does.
+        wait_until(lambda: not browser_windows_on_desktop(), what="browser's windows placed")
         settled(lambda: grab(x, y, w, h))
         self.assertTrue(points, "the artwork has such points")
         behind = screen_pixel(x + 3, y + 3)  # a fully transparent corner of the artwork

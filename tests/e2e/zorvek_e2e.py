@@ -50,6 +50,22 @@ def settled(grab, changed_from=None, timeout=10.0, still=0.3):
     raise AssertionError("picture did not %s" % ("settle" if changed_from is None else "change and settle"))
 
 
+def managed_clients():
+    """The windows the window manager manages (_NET_CLIENT_LIST): what a taskbar lists."""
+    out = run("xprop", "-root", "_NET_CLIENT_LIST", check=False)
+    return {int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)}
+
+
+def browser_windows_on_desktop():
+    """Windows of a program's browser that stand on the desktop of their own, not inside ours: managed
+    by the window manager, or shown straight on the root."""
+    out = run("xdotool", "search", "--class", "^ZorvekPage", check=False)
+    ours = {int(w) for w in out.split()}
+    root_children = run("xwininfo", "-root", "-children", check=False)
+    on_root = {int(w, 16) for w in re.findall(r"^\s+(0x[0-9a-f]+)", root_children, re.M)}
+    return sorted(w for w in ours if w in managed_clients() or (w in on_root and is_viewable(w)))
+
+
 def find_windows(name=None, pid=None, visible=True):
     """Windows with exactly this title (compared here: xdotool's patterns mishandle non-ASCII)."""
     args = ["xdotool", "search"]

@@ -1,0 +1,261 @@
+#include "Browser.h"
+
+#include "ChromiumCommandLine.h"
+#include "ChromiumDownloads.h"
+#include "ChromiumPermissions.h"
+#include "ChromiumSound.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <QWidget>
+#include <utility>
+
+namespace {
+
+// Our pages' windows are told from the page's own new windows by this in their first address.
+const QString MarkPrefix = QStringLiteral("zorvek-page-");
+// The first page may still be coming up (or coming back) when a page is asked of it.
+constexpr int OpenRetryMs = 200;
+constexpr int OpenAttempts = 50;
+
+QString NewMark()
+{
+    return MarkPrefix + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+} // namespace
+
+QString TBrowser::Program()
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    static bool told = false;
+    if (program.isEmpty() && !std::exchange(told, true))
+        qWarning("no chromium found");
+    return program;
+}
+
+TBrowser *TBrowser::Instance()
+{
+    static QPointer<TBrowser> browser;
+    if (!browser)
+        browser = new TBrowser(QCoreApplication::instance());
+    return browser;
+}
+
+TBrowser::TBrowser(QObject *parent)
+    : QObject(parent)
+    , FPipe(new TDevToolsPipe(this))
+    , FSound(new TChromiumSound(FPipe, this))
+{
+    FClass = "ZorvekPage" + QByteArray::number(QCoreApplication::applicationPid()) + "-1";
+    FDownloads = new TChromiumDownloads(
+        FPipe,
+        [this](const QString &frameId) -> QWidget * {
+            // A frame of another site's has an id of its own: the window in front stands for its page.
+            QWidget *host = FHosts.value(frameId);
+            return host ? host : QApplication::activeWindow();
+        },
+        this);
+    // On the pipe's thread; a host removes its answer before it goes, which waits for one running.
+    FPipe->AnswerAtOnce([this](const QString &method, const QJsonObject &params, const QString &session) {
+        QMutexLocker answering(&FAnswering);
+        const auto answer = FAnswers.constFind(session);
+        return answer == FAnswers.cend() ? TDevToolsPipe::Command {} : (*answer)(method, params, session);
+    });
+    connect(FPipe, &TDevToolsPipe::Event, this, &TBrowser::Event);
+}
+
+TBrowser::~TBrowser()
+{
+    FPipe->Stop();
+}
+
+qint64 TBrowser::ProcessId() const
+{
+    return FPipe->ProcessId();
+}
+
+void TBrowser::RequestPage(QWidget *host, QSize size, qreal scale, PageReady ready)
+{
+    FRequests.append({host, NewMark(), std::move(ready)});
+    if (!FStarted)
+        Start(size, scale);
+    else
+        OpenNext();
+}
+
+void TBrowser::ClosePage(const QString &target)
+{
+    if (target.isEmpty())
+        return;
+    FHosts.remove(target);
+    FSound->Forget(target);
+    FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), target}});
+}
+
+void TBrowser::SetHost(const QString &target, QWidget *host)
+{
+    FHosts.insert(target, host);
+}
+
+void TBrowser::SetAnswer(const QString &session, TDevToolsPipe::Answer answer)
+{
+    QMutexLocker answering(&FAnswering);
+    FAnswers.insert(session, std::move(answer));
+}
+
+void TBrowser::RemoveAnswer(const QString &session)
+{
+    QMutexLocker answering(&FAnswering);
+    FAnswers.remove(session);
+}
+
+void TBrowser::Start(QSize size, qreal scale)
+{
+    FStarted = true;
+    FScale = scale;
+    const QString program = Program();
+    const QString profile = ChromiumCommandLine::PreparedProfile();
+    // The first page is the one the browser opens with, marked as the others are.
+    const QString first = QStringLiteral("data:text/html,<!--%1-->").arg(FRequests.constFirst().Mark);
+    const QStringList arguments = ChromiumCommandLine::Arguments(profile, FClass, size, scale, first);
+    if (program.isEmpty() || !FPipe->Start(program, arguments, ChromiumCommandLine::PreparedLog(profile))) {
+        qWarning("chromium could not be started: %s", qPrintable(program));
+        return;
+    }
+    FPipe->Send(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}});
+    RefusePagePermissions(FPipe);
+    FSound->Start(profile);
+    FDownloads->Start(profile);
+}
+
+void TBrowser::Event(const QString &method, const QJsonObject &params, const QString &session)
+{
+    if (session.isEmpty() && method.startsWith(QLatin1String("Target."))) {
+        if (!FSound->BrowserEvent(method, params) && !PageMade(method, params))
+            Q_EMIT TargetEvent(method, params);
+    } else if (method.startsWith(QLatin1String("Browser.download"))) {
+        FDownloads->BrowserEvent(method, params);
+    } else if (!session.isEmpty() && session != FOpener) {
+        Q_EMIT SessionEvent(method, params, session);
+    }
+}
+
+// True for the events of a page made for a host: nobody else hears of it.
+bool TBrowser::PageMade(const QString &method, const QJsonObject &params)
+{
+    const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
+    if (info.value(QStringLiteral("type")).toString() != QLatin1String("page"))
+        return false;
+    const QString id = info.value(QStringLiteral("targetId")).toString();
+    const QString url = info.value(QStringLiteral("url")).toString();
+    if (method == QLatin1String("Target.targetCreated") && FFirstPage.isEmpty()
+        && !info.contains(QStringLiteral("openerId"))) {
+        FFirstPage = id;
+        FPipe->Send(QStringLiteral("Target.attachToTarget"),
+                    {{QStringLiteral("targetId"), id}, {QStringLiteral("flatten"), true}}, {},
+                    [this](const QJsonObject &result, const QString &) {
+                        FOpener = result.value(QStringLiteral("sessionId")).toString();
+                        OpenNext();
+                    });
+        Hand(id);
+        return true;
+    }
+    if (FHosts.contains(id))
+        return method == QLatin1String("Target.targetCreated") || method == QLatin1String("Target.targetInfoChanged");
+    const bool created = method == QLatin1String("Target.targetCreated");
+    if (!created && method != QLatin1String("Target.targetInfoChanged"))
+        return false;
+    const bool held = FHeld.contains(id);
+    if (FOpening && !FRequests.isEmpty() && QUrl(url).fragment() == FRequests.constFirst().Mark) {
+        FHeld.remove(id);
+        FOpening = false;
+        Hand(id);
+        ReleaseHeld();
+        OpenNext();
+        return true;
+    }
+    // A window of the first page's that names no address yet may be the one asked for: the page's own
+    // hear of it once it names another.
+    if (created && FOpening && info.value(QStringLiteral("openerId")).toString() == FFirstPage
+        && QUrl(url).fragment().isEmpty() && (url.isEmpty() || url == QLatin1String("about:blank"))) {
+        FHeld.insert(id, params);
+        return true;
+    }
+    if (held) {
+        FHeld.remove(id);
+        Q_EMIT TargetEvent(QStringLiteral("Target.targetCreated"), params);
+        return true;
+    }
+    return false;
+}
+
+void TBrowser::ReleaseHeld()
+{
+    for (const QJsonObject &params : std::exchange(FHeld, {}))
+        Q_EMIT TargetEvent(QStringLiteral("Target.targetCreated"), params);
+}
+
+void TBrowser::Hand(const QString &target)
+{
+    if (FRequests.isEmpty())
+        return;
+    TRequest request = FRequests.takeFirst();
+    if (!request.Host) {
+        // Its host went while the page was being made.
+        if (target != FFirstPage)
+            ClosePage(target);
+        return;
+    }
+    FHosts.insert(target, request.Host);
+    request.Ready(target, request.Mark);
+}
+
+void TBrowser::OpenNext()
+{
+    if (FOpening || FRequests.isEmpty() || FOpener.isEmpty())
+        return;
+    FOpening = true;
+    OpenFromFirstPage(FRequests.constFirst().Mark, 1);
+}
+
+// A new window of the first page's, with no way back to it: in a world of ours, so that the page's own
+// scripts cannot stand in for window.open; as from a click, which is all the browser lets open one.
+void TBrowser::OpenFromFirstPage(const QString &mark, int attempt)
+{
+    const auto failed = [this, mark, attempt] {
+        if (attempt >= OpenAttempts) {
+            qWarning("chromium: no page could be opened for a window of ours");
+            FOpening = false;
+            return;
+        }
+        QTimer::singleShot(OpenRetryMs, this, [this, mark, attempt] {
+            if (FOpening && !FRequests.isEmpty() && FRequests.constFirst().Mark == mark)
+                OpenFromFirstPage(mark, attempt + 1);
+        });
+    };
+    FPipe->Send(
+        QStringLiteral("Page.createIsolatedWorld"),
+        {{QStringLiteral("frameId"), FFirstPage}, {QStringLiteral("worldName"), QStringLiteral("zorvek-opener")}},
+        FOpener, [this, mark, failed](const QJsonObject &world, const QString &error) {
+            const int context = world.value(QStringLiteral("executionContextId")).toInt();
+            if (!error.isEmpty() || context == 0) {
+                failed();
+                return;
+            }
+            const QString open
+                = QStringLiteral("window.open('about:blank#%1', '_blank', 'popup,noopener'), 0").arg(mark);
+            FPipe->Send(QStringLiteral("Runtime.evaluate"),
+                        {{QStringLiteral("expression"), open},
+                         {QStringLiteral("contextId"), context},
+                         {QStringLiteral("userGesture"), true}},
+                        FOpener, [failed](const QJsonObject &result, const QString &error) {
+                            if (!error.isEmpty() || result.contains(QStringLiteral("exceptionDetails")))
+                                failed();
+                        });
+        });
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "DevToolsPipe.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <functional>
+
+class QWidget;
+class TChromiumDownloads;
+class TChromiumSound;
+
+// The program's one browser: the system's Chromium, started with the program's first page, every page of
+// the program a page of it. Its pages share its login as a browser's tabs do. It lives as long as the
+// program; a page that goes closes its page, not the browser.
+class TBrowser : public QObject
+{
+    Q_OBJECT
+public:
+    // The system's Chromium, whose security fixes come with its updates; empty (said once) when there is none.
+    static QString Program();
+    // The program's browser, made (not yet started) at the first call.
+    static TBrowser *Instance();
+
+    TDevToolsPipe *Pipe() const { return FPipe; }
+    TChromiumSound *Sound() const { return FSound; }
+    TChromiumDownloads *Downloads() const { return FDownloads; }
+    qint64 ProcessId() const;
+    // The window class of every window of it, which tells them from every other program's.
+    QByteArray WindowClass() const { return FClass; }
+    // The device pixel ratio its pages start with.
+    qreal Scale() const { return FScale; }
+
+    // A page for `host`, `size` big at `scale` (device pixels per logical one), which the first page
+    // starts the browser with; `ready` gets its target and the mark its window's title holds until it
+    // first navigates. Not called once `host` has gone.
+    using PageReady = std::function<void(const QString &target, const QString &mark)>;
+    void RequestPage(QWidget *host, QSize size, qreal scale, PageReady ready);
+    void ClosePage(const QString &target);
+    // The main frame `frameId`'s page is shown in `host` (save dialogs go over it).
+    void SetHost(const QString &target, QWidget *host);
+
+    // On the pipe's thread: what answers an event of `session` at once (DevToolsPipe::Answer).
+    void SetAnswer(const QString &session, TDevToolsPipe::Answer answer);
+    void RemoveAnswer(const QString &session);
+
+Q_SIGNALS:
+    // The browser's own Target events that are not about a page being made for a host.
+    void TargetEvent(const QString &method, const QJsonObject &params);
+    // Events of a page's or a frame's session.
+    void SessionEvent(const QString &method, const QJsonObject &params, const QString &session);
+
+private:
+    explicit TBrowser(QObject *parent);
+    ~TBrowser() override;
+
+    struct TRequest
+    {
+        QPointer<QWidget> Host;
+        QString Mark;
+        PageReady Ready;
+    };
+    void Start(QSize size, qreal scale);
+    void Event(const QString &method, const QJsonObject &params, const QString &session);
+    bool PageMade(const QString &method, const QJsonObject &params);
+    void Hand(const QString &target);
+    void ReleaseHeld();
+    void OpenNext();
+    void OpenFromFirstPage(const QString &mark, int attempt);
+
+    TDevToolsPipe *FPipe;
+    TChromiumSound *FSound;
+    TChromiumDownloads *FDownloads;
+    QByteArray FClass;
+    bool FStarted = false;
+    qreal FScale = 1;
+    QString FFirstPage; // the page the browser started with, which opens the others
+    QString FOpener; // our session on it
+    QList<TRequest> FRequests; // the first one waits for its page, the others for their turn
+    bool FOpening = false;
+    QHash<QString, QJsonObject> FHeld; // windows of the first page's that may be the one being opened
+    QHash<QString, QPointer<QWidget>> FHosts; // by target
+    QMutex FAnswering;
+    QHash<QString, TDevToolsPipe::Answer> FAnswers; // by session
+};
