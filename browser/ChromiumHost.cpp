@@ -237,6 +237,11 @@ void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params
             FNewWindows->Created(id, address);
     } else if (method == QLatin1String("Target.targetInfoChanged") && id != FTarget) {
         FNewWindows->Changed(id, address);
+    } else if (method == QLatin1String("Target.targetInfoChanged") && !address.isEmpty()) {
+        // The page's committed address, for an error page the one it could not load: the page tells no
+        // frameNavigated for a document committed while its renderer was still starting (a new browser's
+        // first page).
+        FAddress = address.scheme() == QLatin1String("data") ? QUrl(QStringLiteral("about:blank")) : address;
     } else if (method == QLatin1String("Target.targetDestroyed") && id == FTarget) {
         FTarget.clear();
         FSession.clear();

@@ -278,13 +278,40 @@ private Q_SLOTS:
         OpenGameWindow(address.toString());
         QVERIFY(gameWin);
         TPageHost *host = gameWin->GamePage();
+        // What the host told, to show with a failure.
+        QElapsedTimer clock;
+        clock.start();
+        QStringList told;
+        QObject listening; // ends the connections below with the test, however it ends
+        const auto tell = [&](const QString &what) {
+            told << QStringLiteral("%1 ms %2 at %3").arg(clock.elapsed()).arg(what, host->Address().toString());
+        };
+        connect(host, &TPageHost::LoadStarted, &listening, [&] { tell(QStringLiteral("started")); });
+        connect(host, &TPageHost::LoadFinished, &listening,
+                [&](bool ok) { tell(ok ? QStringLiteral("finished") : QStringLiteral("finished, failed")); });
+        connect(host, &TPageHost::LoadFailed, &listening,
+                [&](const QUrl &failed) { tell(QStringLiteral("failed for ") + failed.toString()); });
         QTRY_VERIFY_WITH_TIMEOUT(pageText(host).contains(QStringLiteral("ERR_SSL_PROTOCOL_ERROR")), 15000);
         QVERIFY(!showsOurPage(host));
         SaveDesktopPicture(QStringLiteral("tls-failure"));
+        tell(QStringLiteral("error page shown"));
         // Past the first scheduled retry: still the engine's page, loaded no more.
         QSignalSpy starts(host, &TPageHost::LoadStarted);
-        QVERIFY(!QTest::qWaitFor([&] { return !starts.isEmpty() || showsOurPage(host) || host->Address() != address; },
-                                 TRetrySchedule::FirstDelayMs + 1000));
+        QString seen;
+        const bool changed = QTest::qWaitFor(
+            [&] {
+                if (!starts.isEmpty())
+                    seen = QStringLiteral("loaded again (%1 starts)").arg(starts.count());
+                else if (host->Address() != address)
+                    seen = QStringLiteral("the address became '%1'").arg(host->Address().toString());
+                else if (showsOurPage(host))
+                    seen = QStringLiteral("our offline page shown");
+                return !seen.isEmpty();
+            },
+            TRetrySchedule::FirstDelayMs + 1000);
+        QVERIFY2(!changed,
+                 qPrintable(seen + QStringLiteral(" at %1 ms; told: ").arg(clock.elapsed())
+                            + told.join(QStringLiteral("; "))));
         CloseGameWindowAnsweringOk();
     }
 
