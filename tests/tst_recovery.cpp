@@ -10,6 +10,7 @@
 #include "ProgramWindows.h"
 #include "ProgressLine.h"
 #include "RetrySchedule.h"
+#include "RunProgram.h"
 #include "SetupForm.h"
 #include "WebPage.h"
 #include "followForm.h"
@@ -53,7 +54,10 @@ class TestRecovery : public QObject
                       {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
                        QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
                        served.path()});
-        server->waitForStarted();
+        if (!server->waitForStarted(10000)) {
+            qWarning().noquote() << "the web server did not start:" << server->errorString();
+            return nullptr;
+        }
         return server;
     }
     static void stopServer(std::unique_ptr<QProcess> &server)
@@ -176,6 +180,7 @@ private Q_SLOTS:
         SaveDesktopPicture(QStringLiteral("offline-launcher"));
 
         auto server = startServer(port);
+        QVERIFY(server);
         // The next tries come at most 30 s apart; the first ones much sooner.
         QTRY_VERIFY_WITH_TIMEOUT(showsServedPage(view), 20000);
         QVERIFY(!recoveryOf(view)->isShowingOurPage());
@@ -212,11 +217,12 @@ private Q_SLOTS:
         SaveDesktopPicture(QStringLiteral("offline-game"));
 
         auto server = startServer(port);
-        QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(QStringLiteral("python3"),
-                                                   {QStringLiteral("-c"),
-                                                    QStringLiteral("import urllib.request;urllib.request.urlopen("
-                                                                   "'http://127.0.0.1:%1/')")
-                                                        .arg(port)})
+        QVERIFY(server);
+        QTRY_VERIFY_WITH_TIMEOUT(RunProgram(QStringLiteral("python3"),
+                                            {QStringLiteral("-c"),
+                                             QStringLiteral("import urllib.request;urllib.request.urlopen("
+                                                            "'http://127.0.0.1:%1/', timeout=5)")
+                                                 .arg(port)})
                                      == 0,
                                  10000);
         QVERIFY(showsOurPage(host));

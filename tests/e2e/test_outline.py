@@ -69,7 +69,8 @@ class Outline:
         # The game page's browser, started for the window built ahead, shows its own window for a moment
         # before it is placed in ours: the desktop is read once it is gone.
         wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^ZorvekPage"],
-                                          stdout=subprocess.DEVNULL).returncode != 0, what="browser's window placed")
+                                          stdout=subprocess.DEVNULL, timeout=10).returncode != 0,
+                   what="browser's window placed")
         settled(lambda: grab(x, y, w, h))
         self.assertTrue(points, "the artwork has such points")
         behind = screen_pixel(x + 3, y + 3)  # a fully transparent corner of the artwork

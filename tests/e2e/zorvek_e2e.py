@@ -1,6 +1,7 @@
 """Helpers for driving the real Zorvek executable on the test desktop with real X input."""
 import os
 import re
+import select
 import shutil
 import subprocess
 import time
@@ -22,6 +23,15 @@ def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
             return value
         time.sleep(interval)
     raise AssertionError("timed out waiting for " + what)
+
+
+def read_line(proc, stream, timeout=20.0):
+    """The next line `proc` writes on `stream`, a pipe of its, within `timeout` seconds: the line must come in
+    one write, as a flushed print's does."""
+    if not select.select([stream], [], [], timeout)[0]:
+        state = "still running" if proc.poll() is None else "ended with %s" % proc.returncode
+        raise AssertionError("no line from %s in %ss: %s" % (" ".join(proc.args), timeout, state))
+    return stream.readline()
 
 
 def stays(predicate, seconds, interval=0.1):
@@ -144,7 +154,7 @@ def grab(x, y, w, h):
 def root_pixel(x, y):
     """The colour on screen at (x, y) as an (r, g, b) tuple."""
     out = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "txt:-"],
-                         capture_output=True, text=True, check=True).stdout
+                         capture_output=True, text=True, check=True, timeout=20).stdout
     m = re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1])
     return tuple(int(v) for v in m.groups())
 
