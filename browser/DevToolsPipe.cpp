@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -35,8 +37,22 @@ TDevToolsPipe::TDevToolsPipe(QObject *parent)
     FProcess->setStandardOutputFile(QProcess::nullDevice());
     connect(FProcess, &QProcess::finished, this, [this] {
         CloseFds();
-        // Behind what the reader handed over to our thread.
-        QMetaObject::invokeMethod(this, &TDevToolsPipe::Ended, Qt::QueuedConnection);
+        // Behind what the reader handed over to our thread. What it never answered, it never will.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QHash<int, Reply> unanswered;
+                {
+                    QMutexLocker sending(&FSending);
+                    unanswered.swap(FReplies);
+                }
+                QList<int> ids = unanswered.keys();
+                std::sort(ids.begin(), ids.end());
+                for (const int id : std::as_const(ids))
+                    unanswered.value(id)({}, QStringLiteral("browser not running"));
+                Q_EMIT Ended();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -89,6 +105,10 @@ bool TDevToolsPipe::Start(const QString &program, const QStringList &arguments)
         return false;
     }
     fcntl(FFromBrowser, F_SETFL, fcntl(FFromBrowser, F_GETFL) | O_NONBLOCK);
+    {
+        QMutexLocker sending(&FSending);
+        fcntl(FToBrowser, F_SETFL, fcntl(FToBrowser, F_GETFL) | O_NONBLOCK);
+    }
     FReader = new TPipeReader(
         FFromBrowser, [this](const QByteArray &message) { Received(message); }, this);
     FReader->setObjectName(QStringLiteral("devtools pipe"));
@@ -122,6 +142,8 @@ void TDevToolsPipe::CloseFds()
     if (FFromBrowser >= 0)
         ::close(std::exchange(FFromBrowser, -1));
     QMutexLocker sending(&FSending);
+    delete std::exchange(FWritable, nullptr);
+    FOutgoing.clear();
     if (FToBrowser >= 0)
         ::close(std::exchange(FToBrowser, -1));
 }
@@ -143,25 +165,59 @@ void TDevToolsPipe::Send(const QString &method, const QJsonObject &params, const
         message.insert(QStringLiteral("sessionId"), session);
     if (reply)
         FReplies.insert(id, std::move(reply));
-    QByteArray data = QJsonDocument(message).toJson(QJsonDocument::Compact);
-    data.append('\0');
-    const char *at = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(FToBrowser, at, size_t(left));
+    const bool waiting = !FOutgoing.isEmpty();
+    FOutgoing.append(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    FOutgoing.append('\0');
+    // Behind commands the browser has not taken yet: they go out as it takes them.
+    if (waiting)
+        return;
+    if (!WriteOutgoing()) {
+        // The browser has gone; its end is on its way to our thread.
+        const Reply lost = FReplies.take(id);
+        sending.unlock();
+        if (lost)
+            lost({}, QStringLiteral("browser not running"));
+        return;
+    }
+    if (!FOutgoing.isEmpty())
+        QMetaObject::invokeMethod(this, &TDevToolsPipe::WatchWritable, Qt::QueuedConnection);
+}
+
+// With FSending held. The pipe never blocks: a browser that stops reading must not stop our thread.
+bool TDevToolsPipe::WriteOutgoing()
+{
+    qsizetype done = 0;
+    while (done < FOutgoing.size()) {
+        const ssize_t written = ::write(FToBrowser, FOutgoing.constData() + done, size_t(FOutgoing.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
         if (written <= 0) {
-            // The browser has gone; its end is on its way to our thread.
-            const Reply lost = FReplies.take(id);
-            sending.unlock();
-            if (lost)
-                lost({}, QStringLiteral("browser not running"));
-            return;
+            FOutgoing.clear();
+            return false;
         }
-        at += written;
-        left -= written;
+        done += written;
     }
+    FOutgoing.remove(0, done);
+    return true;
+}
+
+void TDevToolsPipe::WatchWritable()
+{
+    QMutexLocker sending(&FSending);
+    if (FToBrowser < 0 || FOutgoing.isEmpty())
+        return;
+    if (!FWritable) {
+        FWritable = new QSocketNotifier(FToBrowser, QSocketNotifier::Write, this);
+        connect(FWritable, &QSocketNotifier::activated, this, [this] {
+            QMutexLocker sending(&FSending);
+            // A failed write: the browser's end follows, and answers what was left unsent.
+            if (FToBrowser < 0 || !WriteOutgoing() || FOutgoing.isEmpty())
+                FWritable->setEnabled(false);
+        });
+    }
+    FWritable->setEnabled(true);
 }
 
 void TDevToolsPipe::Received(const QByteArray &message)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QProcess;
+class QSocketNotifier;
 class TPipeReader;
 
 // A browser driven over its DevTools protocol on a pipe (its fds 3 and 4, one JSON message per
@@ -53,6 +54,8 @@ private:
     void Received(const QByteArray &message); // on the pipe's thread
     void Dispatch(const QJsonObject &message);
     void CloseFds();
+    bool WriteOutgoing();
+    void WatchWritable();
 
     QProcess *FProcess;
     TPipeReader *FReader = nullptr;
@@ -60,6 +63,8 @@ private:
     int FFromBrowser = -1;
     QMutex FSending; // the two threads' commands, their ids and replies
     int FToBrowser = -1;
+    QByteArray FOutgoing; // commands the browser has not taken yet
+    QSocketNotifier *FWritable = nullptr;
     int FNextId = 1;
     QHash<int, Reply> FReplies;
 };

@@ -108,6 +108,46 @@ private Q_SLOTS:
         QCOMPARE(FSeen, (QStringList {QStringLiteral("Peer.other  0"), QStringLiteral("Peer.after  0")}));
     }
 
+    // A browser that reads nothing for a while: far more than its pipe holds waits on our side, our thread
+    // goes on, and all of it goes out in order once the browser reads again.
+    void stalledBrowserDoesNotStopUs()
+    {
+        TDevToolsPipe pipe;
+        Start(pipe);
+        const QString release = FDir.filePath(QStringLiteral("release"));
+        QFile::remove(release);
+        pipe.Send(QStringLiteral("Peer.stall"), {{QStringLiteral("until"), release}}, {},
+                  Note(QStringLiteral("stall")));
+        const QString pad(2000, QLatin1Char('x'));
+        QStringList expected {QStringLiteral("reply stall ")};
+        for (int n = 0; n < 2000; ++n) {
+            const QString v = QString::number(n);
+            pipe.Send(QStringLiteral("Peer.echo"), {{QStringLiteral("v"), v}, {QStringLiteral("pad"), pad}}, {},
+                      Note(v));
+            expected << QStringLiteral("reply %1 %1").arg(v);
+        }
+        // Only a thread that got here lets the browser read again.
+        QFile file(release);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QTRY_COMPARE_WITH_TIMEOUT(FSeen.size(), expected.size(), 20000);
+        QCOMPARE(FSeen, expected);
+    }
+
+    // Commands it never answered are answered when it ends, after everything it did send.
+    void unansweredAtTheEnd()
+    {
+        TDevToolsPipe pipe;
+        Start(pipe);
+        pipe.Send(QStringLiteral("Peer.echo"), {{QStringLiteral("v"), QStringLiteral("a")}}, {},
+                  Note(QStringLiteral("a")));
+        pipe.Send(QStringLiteral("Peer.exit"), {{QStringLiteral("count"), 1}}, {}, Note(QStringLiteral("exit")));
+        QTRY_VERIFY_WITH_TIMEOUT(FSeen.contains(QStringLiteral("ended")), 20000);
+        const QStringList expected {QStringLiteral("reply a a"), QStringLiteral("Peer.event s 0"),
+                                    QStringLiteral("reply exit browser not running"), QStringLiteral("ended")};
+        QCOMPARE(FSeen, expected);
+    }
+
     void endedAfterEverythingSent()
     {
         TDevToolsPipe pipe;

@@ -5,6 +5,7 @@ that were answered by the pipe's own thread are written to the file named by the
 import json
 import os
 import sys
+import time
 
 commands = os.fdopen(3, "rb", buffering=0)
 out = os.fdopen(4, "wb", buffering=0)
@@ -49,6 +50,14 @@ while True:
         with open(log, "a") as f:
             f.write(json.dumps(answer) + "\n")
         out.write(message(method="Peer.after", params=answer))
+    elif method == "Peer.stall":
+        # Reads nothing more until the file is there, as a stopped browser.
+        deadline = time.monotonic() + 20
+        while not os.path.exists(params["until"]):
+            if time.monotonic() > deadline:
+                sys.exit(1)  # a writer that waited for it never let it go
+            time.sleep(0.05)
+        out.write(message(id=c["id"], result={}))
     elif method == "Peer.exit":
         out.write(events(params["count"]))
         sys.exit(0)
