@@ -1,9 +1,13 @@
 #include "ChromiumCommandLine.h"
 
+#include "LaunchProfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 #include <unistd.h>
 
 namespace {
@@ -17,16 +21,41 @@ void WriteFirstPreferences(const QString &profile)
     file.write(R"({"translate":{"enabled":false}})");
 }
 
+// The browser's log is kept to about this much: the older half goes at each start past it.
+constexpr qint64 LogLimit = 1 << 20;
+
 } // namespace
 
 namespace ChromiumCommandLine {
 
+QString ProfileName()
+{
+    // A build for another portal keeps its own login, and its browser never hands itself to ours.
+    const QUrl page(LaunchProfile().LauncherPageUrl);
+    QString site = page.host();
+    if (page.port() > 0)
+        site += QLatin1Char('-') + QString::number(page.port());
+    site.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.-]")), QStringLiteral("_"));
+    return QStringLiteral("chromium-") + site;
+}
+
 QString PreparedProfile()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString profile = QDir(data).filePath(QStringLiteral("chromium"));
+    const QString profile = QDir(data).filePath(ProfileName());
     WriteFirstPreferences(profile);
     return profile;
+}
+
+QString PreparedLog(const QString &profile)
+{
+    const QString log = QDir(profile).filePath(QStringLiteral("zorvek-browser.log"));
+    if (QFileInfo(log).size() > LogLimit) {
+        const QString older = log + QStringLiteral(".old");
+        QFile::remove(older);
+        QFile::rename(log, older);
+    }
+    return log;
 }
 
 QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSize size)
@@ -55,10 +84,15 @@ QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSi
         QStringLiteral("--disable-renderer-backgrounding"),
         QStringLiteral("--disable-backgrounding-occluded-windows"),
         QStringLiteral("--window-size=%1,%2").arg(qMax(size.width(), 100)).arg(qMax(size.height(), 100)),
+        // The pipe would tell every page it is driven by automation (navigator.webdriver), which portals'
+        // checks for robots read.
+        QStringLiteral("--disable-blink-features=AutomationControlled"),
+        // The bar that warns of the switch above, or of the missing sandbox below, would cover the page.
+        QStringLiteral("--test-type"),
     };
-    // Its sandbox refuses to run as root; its bar that says so would cover the page.
+    // Its sandbox refuses to run as root.
     if (geteuid() == 0)
-        arguments << QStringLiteral("--no-sandbox") << QStringLiteral("--test-type");
+        arguments << QStringLiteral("--no-sandbox");
     return arguments;
 }
 

@@ -138,7 +138,7 @@ void TChromiumHost::Launch(const QString &program)
 {
     const QString profile = ChromiumCommandLine::PreparedProfile();
     const QStringList arguments = ChromiumCommandLine::Arguments(profile, FClass, size());
-    if (!FPipe->Start(program, arguments)) {
+    if (!FPipe->Start(program, arguments, ChromiumCommandLine::PreparedLog(profile))) {
         qWarning("chromium could not be started: %s", qPrintable(program));
         return;
     }

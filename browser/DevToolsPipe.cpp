@@ -67,8 +67,13 @@ void TDevToolsPipe::AnswerAtOnce(Answer answer)
     FAnswer = std::move(answer);
 }
 
-bool TDevToolsPipe::Start(const QString &program, const QStringList &arguments)
+bool TDevToolsPipe::Start(const QString &program, const QStringList &arguments, const QString &log)
 {
+    if (FProcess && !log.isEmpty()) {
+        FProcess->setProcessChannelMode(QProcess::SeparateChannels);
+        FProcess->setStandardOutputFile(log, QIODevice::Append);
+        FProcess->setStandardErrorFile(log, QIODevice::Append);
+    }
     // A browser that has died while we still write to it must not end the program with it: the write
     // fails instead.
     static const bool pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;

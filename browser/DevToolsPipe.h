@@ -36,7 +36,8 @@ public:
 
     // Set before Start.
     void AnswerAtOnce(Answer answer);
-    bool Start(const QString &program, const QStringList &arguments);
+    // The browser's own output goes to the end of `log`; without one, to ours.
+    bool Start(const QString &program, const QStringList &arguments, const QString &log = {});
     qint64 ProcessId() const;
     // Ends the browser by its process id, asked first, then made to (EndingBrowsers), without waiting for
     // it; the pipe is done with, and nothing it read is told any more.

@@ -454,6 +454,13 @@ private Q_SLOTS:
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), click ? QStringLiteral("邀请码 ZV-2026") : own);
     }
 
+    // Nothing tells the page it is driven by a program, as a browser the player starts tells it nothing.
+    void notDrivenByAutomation()
+    {
+        QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("String(navigator.webdriver)")).toString(),
+                 QStringLiteral("false"));
+    }
+
     // What a game portal never needs is refused without a question.
     void permissionsRefused()
     {

@@ -86,6 +86,14 @@ class ChromiumHost(ChromiumWindow):
         self.assertTrue(gx < px + pw // 2 < gx + gw and gy < py + ph // 2 < gy + gh, "browser window inside the game window")
         screenshot("chromium-1-game")
 
+        # The browser's own lines go to its log in its profile, never to the player's terminal.
+        browser_line = re.compile(r"^(\[\d+:\d+:\d{4}/\d{6}\.\d+:|/usr/bin/chromium:)", re.M)
+        self.assertIsNone(browser_line.search(self.app.output()), "the browser's output among the program's")
+        logs = glob.glob(os.path.join(os.environ["XDG_DATA_HOME"], "Zorvek", "chromium-*", "zorvek-browser.log"))
+        self.assertEqual(len(logs), 1, "one browser log, in the build's own profile")
+        with open(logs[0]) as f:
+            self.assertRegex(f.read(), browser_line)
+
         # Keys typed with the pointer away from the page reach it: the keyboard follows the game window.
         click(*self.at(CHAT))
         kx, ky = self.at(KEYS[:2])
