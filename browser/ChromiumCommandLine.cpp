@@ -58,7 +58,7 @@ QString PreparedLog(const QString &profile)
     return log;
 }
 
-QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSize size)
+QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSize size, qreal scale)
 {
     QStringList arguments {
         QStringLiteral("--user-data-dir=") + profile,
@@ -89,6 +89,7 @@ QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSi
         QStringLiteral("--disable-blink-features=AutomationControlled"),
         // The bar that warns of the switch above, or of the missing sandbox below, would cover the page.
         QStringLiteral("--test-type"),
+        QStringLiteral("--force-device-scale-factor=") + QString::number(scale, 'g', 6),
     };
     // Its sandbox refuses to run as root.
     if (geteuid() == 0)

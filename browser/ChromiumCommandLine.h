@@ -12,6 +12,8 @@ QString ProfileName();
 QString PreparedProfile();
 // The file the browser's own output goes to, in its profile, kept small.
 QString PreparedLog(const QString &profile);
-QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSize size);
+// `scale` is the device pixel ratio its pages start with: Qt's, whichever way it came (the browser reads
+// only the desktop's own).
+QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSize size, qreal scale);
 
 } // namespace ChromiumCommandLine

@@ -137,7 +137,8 @@ qint64 TChromiumHost::ProcessId() const
 void TChromiumHost::Launch(const QString &program)
 {
     const QString profile = ChromiumCommandLine::PreparedProfile();
-    const QStringList arguments = ChromiumCommandLine::Arguments(profile, FClass, size());
+    const QStringList arguments = ChromiumCommandLine::Arguments(profile, FClass, size(), devicePixelRatioF());
+    FZoom->SetBrowserScale(devicePixelRatioF());
     if (!FPipe->Start(program, arguments, ChromiumCommandLine::PreparedLog(profile))) {
         qWarning("chromium could not be started: %s", qPrintable(program));
         return;
@@ -174,6 +175,18 @@ void TChromiumHost::resizeEvent(QResizeEvent *event)
     if (FWindow)
         ForeignWindow::Resize(FWindow, size() * devicePixelRatio());
     FZoom->Follow();
+}
+
+bool TChromiumHost::event(QEvent *event)
+{
+    // On a screen of another scale the browser's window keeps its size in our pixels, and its page its
+    // size in CSS pixels.
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        if (FWindow)
+            ForeignWindow::Resize(FWindow, size() * devicePixelRatio());
+        FZoom->Follow();
+    }
+    return TPageHost::event(event);
 }
 
 void TChromiumHost::focusInEvent(QFocusEvent *event)

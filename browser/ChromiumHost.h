@@ -51,6 +51,7 @@ public:
     void ClearAndReload(bool everything) override;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 

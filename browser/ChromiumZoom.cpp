@@ -27,8 +27,7 @@ void TChromiumZoom::SetFactor(qreal factor)
 
 void TChromiumZoom::Follow()
 {
-    if (!FApplied.isEmpty())
-        Apply();
+    Apply();
 }
 
 QSize TChromiumZoom::Viewport() const
@@ -46,7 +45,7 @@ void TChromiumZoom::Apply()
 {
     if (!FAttached)
         return;
-    if (qFuzzyCompare(FFactor, 1.0)) {
+    if (qFuzzyCompare(FFactor, 1.0) && qFuzzyCompare(FHost->devicePixelRatioF(), FBrowserScale)) {
         // The browser's own viewport, exactly as without a zoom.
         if (!FApplied.isEmpty())
             Command(QStringLiteral("Emulation.clearDeviceMetricsOverride"));

@@ -21,8 +21,10 @@ public:
     void SetPercent(int percent);
     // This host's pages only.
     void SetFactor(qreal factor);
-    // The view has a new size.
+    // The view has a new size, or a new device pixel ratio on another screen.
     void Follow();
+    // The device pixel ratio the browser was started with, which its pages get without being told.
+    void SetBrowserScale(qreal scale) { FBrowserScale = scale; }
     // The page's size in CSS pixels.
     QSize Viewport() const;
 
@@ -34,6 +36,7 @@ private:
 
     QWidget *FHost;
     qreal FFactor;
+    qreal FBrowserScale = 1;
     bool FAttached = false;
     QSize FApplied; // the viewport given to the page, empty without one
 };

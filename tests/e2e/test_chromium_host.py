@@ -13,8 +13,8 @@ import time
 import unittest
 import urllib.parse
 
-from zorvek_e2e import (DesktopTestCase, active_window, click, find_windows, geometry, grab, is_viewable, key,
-                        launcher_start_point, move_pointer, root_pixel, run, screenshot, small_windows, stays,
+from zorvek_e2e import (LAUNCHER_PAGE, PAGE_START, DesktopTestCase, OwnDesktop, active_window, click, find_windows, geometry, grab, is_viewable, key,
+                        launcher_start_point, move_pointer, wait_title_bar, root_pixel, run, screenshot, small_windows, stays,
                         wait_box, wait_launcher_page, wait_until, window_of_size, work_area)
 
 from chromium_e2e import (SOURCE, PORTAL_LOG, BASE, CHAT, KEYS, WOPEN, REFRESH, RESTORE, LAUNCHER_CLOSE,
@@ -441,6 +441,43 @@ class ChromiumSignIn(ChromiumWindow):
             run("xdotool", "type", "--delay", "20", password)
             key("Return")
         wait_until(lambda: "已登录" in self.page_title(), what="signed in")
+
+class PageAtTheWindowsScale(OwnDesktop, DesktopTestCase):
+    """On a screen at scale 2, from each of Qt's ways to say so, the game page has the window's device pixel
+    ratio: its CSS pixels are the window's logical ones, as sharp as the title bar above it."""
+
+    DESKTOP_NAME = "scale-2-desktop"
+    DESKTOP_OPTIONS = ("--size", "2560x2048")
+
+    def setUp(self):
+        super().setUp()
+        portal("start", "--game-page", "/test/host")
+        self.addCleanup(portal, "start")
+
+    def test_game_page_at_scale_2(self):
+        for scale in ({"QT_SCALE_FACTOR": "2"}, {"QT_SCREEN_SCALE_FACTORS": "2"}):
+            with self.subTest(scale=scale):
+                app = self.start_app(dict(scale, ZORVEK_ENGINE="chromium"))
+                launcher = wait_until(lambda: window_of_size(GAME_TITLE, app.pid, (2048, 1586)),
+                                      what="launcher at scale 2")
+                lx, ly, _, _ = geometry(launcher)
+                start = (lx + 2 * (LAUNCHER_PAGE[0] + PAGE_START[0]), ly + 2 * (LAUNCHER_PAGE[1] + PAGE_START[1]))
+                wait_until(lambda: sum(root_pixel(*start)) > 200, what="launcher page shown", timeout=30)
+                loads = len(sizes())
+                click(*start)
+                wait_until(lambda: len(sizes()) > loads, what="game page loaded", timeout=30)
+                page = wait_until(lambda: [w for w in run("xdotool", "search", "--onlyvisible", "--class",
+                                                          "^ZorvekPage%d-" % app.pid, check=False).split()],
+                                  what="page window")[0]
+                game = wait_until(lambda: window_of_size(GAME_TITLE, app.pid, work_area()[2:]), what="game window")
+                wait_title_bar(game)
+                screenshot("chromium-scale-2-" + next(iter(scale)))
+                _, _, pw, ph = geometry(int(page))
+                wait_report("size", "%dx%dx2" % (pw // 2, ph // 2), "the page's CSS size at the window's scale")
+                browsers = [int(p) for p in run("pgrep", "-P", str(app.pid), "-x", "chromium", check=False).split()]
+                app.stop()
+                wait_until(lambda: not any(alive(p) for p in browsers), 30, what="browser ended")
+
 
 if __name__ == "__main__":
     unittest.main()
