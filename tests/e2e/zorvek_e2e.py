@@ -15,13 +15,15 @@ def run(*args, check=True, timeout=20):
 
 
 def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
+    """predicate()'s first true value; `what` may be a function, which then says at the timeout what is
+    there instead."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         value = predicate()
         if value:
             return value
         time.sleep(interval)
-    raise AssertionError("timed out waiting for " + what)
+    raise AssertionError("timed out waiting for " + (what() if callable(what) else what))
 
 
 def stays(predicate, seconds, interval=0.1):
