@@ -73,6 +73,30 @@ def find_windows(name=None, pid=None, visible=True):
     return found
 
 
+class ManagedWindows:
+    """Every window the window manager takes on while it runs: it lists each one in _NET_CLIENT_LIST from
+    the moment it is mapped, also a window whose program has ended since."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["stdbuf", "-oL", "xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
+                                     stdout=subprocess.PIPE, text=True)
+        self.seen = set()
+        self.add(self.proc.stdout.readline())
+        self.before = set(self.seen)  # the list as it was at the start
+
+    def add(self, line):
+        self.seen.update(int(w, 16) for w in re.findall(r"0x[0-9a-f]+", line))
+
+    def new_ones(self):
+        """Windows taken on since the start, once the spy has stopped."""
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            out, _ = self.proc.communicate(10)
+            for line in out.splitlines():
+                self.add(line)
+        return self.seen - self.before
+
+
 def window_of_size(name, pid, size):
     """The window with this title and size (w, h), or None; one that goes away meanwhile is not there."""
     for w in find_windows(name, pid):
