@@ -91,11 +91,14 @@ class SingleInstance(DesktopTestCase):
             shown = find_windows(LAUNCHER, second.pid, visible=False)
             if first.proc.poll() is not None:
                 return True
-            self.assertIsNone(second.proc.poll(), "the second start ended while the first was ending")
+            if second.proc.poll() is not None:
+                self.fail("the second start ended (with %d) while the first was ending; its output ends: %r"
+                          % (second.proc.returncode, second.output()[-300:]))
             self.assertEqual(shown, [], "the second copy started while the first still ran")
             return False
 
-        wait_until(first_ended, timeout=30, what="first copy ended")
+        wait_until(first_ended, timeout=30,
+                   what=lambda: "first copy ended (it still runs; the second's output: %r)" % second.output()[-300:])
         self.assertEqual(first.proc.returncode, 0)
         wait_window(LAUNCHER, second.pid)
         self.assertIsNone(second.proc.poll())

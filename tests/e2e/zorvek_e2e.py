@@ -279,7 +279,11 @@ class App:
         return self.proc.pid
 
     def wait_exit(self, timeout=20):
-        return self.proc.wait(timeout)
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("pid %d still runs after %s s; its output ends: %s"
+                                 % (self.pid, timeout, self.output()[-500:])) from None
 
     def output(self):
         self.log.flush()
