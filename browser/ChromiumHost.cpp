@@ -45,7 +45,9 @@ const char RetryHook[] = R"JS(document.addEventListener('click', function (e) {
     if (link && location.protocol === 'data:') { e.preventDefault(); zorvekRetry(''); }
 }, true);)JS";
 
-constexpr int WindowSearchMs = 50;
+constexpr int WindowCheckMs = 50;
+// How long the browser has to make its window, a start that waits for a cold disk included.
+constexpr int WindowMadeWithinMs = 30000;
 // Checks, once placed, that the window stays ours: a window manager may still be letting it go.
 constexpr int SettledChecks = 20;
 
@@ -147,21 +149,33 @@ void TChromiumHost::Launch(const QString &program)
     RefusePagePermissions(FPipe);
     FSound->Start(profile);
     FDownloads->Start(profile);
-    FWindowWatch->start(WindowSearchMs);
+    // Taken as the browser makes it, before it shows it: shown on the desktop first, it would flash there
+    // with a taskbar button of its own and take the focus.
+    FCatch = new TForeignWindowCatch(
+        FPipe->ProcessId(), FClass, [this](quintptr window) { TakeWindow(window); }, this);
+    QTimer::singleShot(WindowMadeWithinMs, this, [this] {
+        if (FWindow)
+            return;
+        qWarning("chromium made no window for its page within %d s: the page cannot be shown",
+                 WindowMadeWithinMs / 1000);
+        delete std::exchange(FCatch, nullptr);
+    });
+}
+
+void TChromiumHost::TakeWindow(quintptr window)
+{
+    FWindow = window;
+    if (FCatch)
+        std::exchange(FCatch, nullptr)->deleteLater();
+    ForeignWindow::Embed(FWindow, winId(), size() * devicePixelRatio());
+    FShown->SetWindow(FWindow);
+    if (hasFocus())
+        ForeignWindow::Focus(FWindow);
+    FWindowWatch->start(WindowCheckMs);
 }
 
 void TChromiumHost::PlaceWindow()
 {
-    if (!FWindow) {
-        FWindow = ForeignWindow::Find(FClass);
-        if (!FWindow)
-            return;
-        ForeignWindow::Embed(FWindow, winId(), size() * devicePixelRatio());
-        FShown->SetWindow(FWindow);
-        if (hasFocus())
-            ForeignWindow::Focus(FWindow);
-        return;
-    }
     // The window manager lets it go, and the browser places and shows it, a little after it was moved.
     if (!ForeignWindow::Hold(FWindow, winId(), size() * devicePixelRatio()))
         FWindowChecks = 0;

@@ -16,6 +16,7 @@ class TChromiumWindowRequests;
 class TChromiumZoom;
 class TDevToolsPipe;
 class TEmbeddedShown;
+class TForeignWindowCatch;
 class TRetrySchedule;
 
 // The page host on the system's Chromium: its own process, driven over the DevTools protocol on a pipe,
@@ -57,6 +58,7 @@ protected:
 
 private:
     void Launch(const QString &program);
+    void TakeWindow(quintptr window);
     void PlaceWindow();
     void Command(const QString &method, const QJsonObject &params = {},
                  std::function<void(const QJsonObject &)> done = {});
@@ -75,6 +77,7 @@ private:
     TChromiumSound *FSound;
     TChromiumDownloads *FDownloads;
     QByteArray FClass; // the window class that tells its window from every other
+    TForeignWindowCatch *FCatch = nullptr; // until the browser's window is ours
     quintptr FWindow = 0;
     int FWindowChecks = 0;
     QString FTarget;

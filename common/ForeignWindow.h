@@ -27,6 +27,23 @@ void SetHidden(quintptr window, bool hidden);
 
 } // namespace ForeignWindow
 
+// Catches the window another program of ours makes as it makes it: the top-level window of the process
+// `pid` whose class is `windowClass` and whose type is normal (the program's helper windows carry its class
+// too). Caught before the program shows it, the window can be placed before the window manager ever frames
+// it or lists it on the taskbar; one shown already is caught too. `caught` is called once, at once.
+class TForeignWindowCatch : public QObject
+{
+public:
+    TForeignWindowCatch(qint64 pid, const QByteArray &windowClass, std::function<void(quintptr)> caught,
+                        QObject *parent);
+    ~TForeignWindowCatch() override;
+
+    class TWatch;
+
+private:
+    std::unique_ptr<TWatch> FWatch;
+};
+
 // Calls `focused` each time the keyboard comes to the window `topLevel` names itself, not to one inside it:
 // the window manager gives it to top-level windows only.
 class TFocusWatch : public QObject

@@ -22,6 +22,17 @@ void SetHidden(quintptr, bool) { }
 
 } // namespace ForeignWindow
 
+class TForeignWindowCatch::TWatch
+{
+};
+
+TForeignWindowCatch::TForeignWindowCatch(qint64, const QByteArray &, std::function<void(quintptr)>, QObject *parent)
+    : QObject(parent)
+{
+}
+
+TForeignWindowCatch::~TForeignWindowCatch() = default;
+
 class TFocusWatch::TFilter
 {
 };

@@ -1,17 +1,21 @@
 #include "ForeignWindow.h"
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <xcb/xcb.h>
 
 // Another program's window on the test desktop, from an X connection of its own, as a browser's is.
 class TOtherProgram
 {
 public:
-    explicit TOtherProgram(const QByteArray &windowClass)
+    // Made with its class and shown, or (`shown` false) only made, its other marks still to come.
+    explicit TOtherProgram(const QByteArray &windowClass, bool shown = true)
         : FX(xcb_connect(nullptr, nullptr))
     {
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(FX)).data;
@@ -22,10 +26,46 @@ public:
         const QByteArray value = "page" + QByteArray(1, '\0') + windowClass + QByteArray(1, '\0');
         xcb_change_property(FX, XCB_PROP_MODE_REPLACE, FWindow, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             uint32_t(value.size()), value.constData());
-        xcb_map_window(FX, FWindow);
+        if (shown)
+            map();
         xcb_flush(FX);
     }
     ~TOtherProgram() { xcb_disconnect(FX); }
+
+    // _NET_WM_PID, and the window type: normal, or a helper window's (none).
+    void mark(quint32 pid, bool normal)
+    {
+        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+        xcb_change_property(FX, XCB_PROP_MODE_REPLACE, FWindow, pidAtom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+        if (normal) {
+            const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+            xcb_change_property(FX, XCB_PROP_MODE_REPLACE, FWindow, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                                &type);
+        }
+        xcb_flush(FX);
+    }
+    void map()
+    {
+        xcb_map_window(FX, FWindow);
+        xcb_flush(FX);
+    }
+    // Whether the window manager has taken it on (listed it among its clients).
+    bool managed()
+    {
+        xcb_get_property_reply_t *list
+            = xcb_get_property_reply(FX,
+                                     xcb_get_property(FX, 0, xcb_setup_roots_iterator(xcb_get_setup(FX)).data->root,
+                                                      atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096),
+                                     nullptr);
+        bool found = false;
+        if (list && list->format == 32) {
+            const auto *windows = static_cast<const xcb_window_t *>(xcb_get_property_value(list));
+            found = std::find(windows, windows + xcb_get_property_value_length(list) / 4, FWindow)
+                != windows + xcb_get_property_value_length(list) / 4;
+        }
+        std::free(list);
+        return found;
+    }
 
     quintptr window() const { return FWindow; }
     void unmap()
@@ -60,6 +100,15 @@ public:
     }
 
 private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply
+            = xcb_intern_atom_reply(FX, xcb_intern_atom(FX, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    }
+
     xcb_connection_t *FX;
     xcb_window_t FWindow;
 };
@@ -119,6 +168,72 @@ private Q_SLOTS:
         QTRY_VERIFY(other.state() != held);
         QVERIFY(!ForeignWindow::Hold(found, host.winId(), size));
         QVERIFY2(holdUntilHeld(), qPrintable(other.state()));
+    }
+
+    // The browser's page window is told from the rest by its class, its process and its type; taken as it
+    // is made, before it is shown, the window manager never takes it on. One shown already is found too.
+    void caughtAsMade_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<bool>("caught");
+        QTest::newRow("marked, then shown") << QStringLiteral("marked") << true;
+        QTest::newRow("shown before the catch") << QStringLiteral("shown") << true;
+        QTest::newRow("another process's") << QStringLiteral("other pid") << false;
+        QTest::newRow("a helper window") << QStringLiteral("helper") << false;
+    }
+
+    void caughtAsMade()
+    {
+        QFETCH(QString, made);
+        QFETCH(bool, caught);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("X11 only");
+        QWidget host;
+        host.setAttribute(Qt::WA_NativeWindow);
+        host.resize(400, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        const quint32 pid = 4000000 + quint32(QCoreApplication::applicationPid()); // no process's
+        const QByteArray windowClass = "ZorvekCatchTest" + QByteArray::number(QCoreApplication::applicationPid());
+        std::unique_ptr<TOtherProgram> other;
+        if (made == QLatin1String("shown")) {
+            other = std::make_unique<TOtherProgram>(windowClass);
+            other->mark(pid, true);
+            QTRY_VERIFY(other->managed());
+        }
+        quintptr found = 0;
+        TForeignWindowCatch catcher(
+            pid, windowClass,
+            [&](quintptr window) {
+                QCOMPARE(found, quintptr(0));
+                found = window;
+                ForeignWindow::Embed(window, host.winId(), QSize(400, 300));
+            },
+            nullptr);
+        if (!other) {
+            other = std::make_unique<TOtherProgram>(windowClass, false);
+            // Its marks after it is made, as a browser sets them.
+            QTest::qWait(50);
+            other->mark(made == QLatin1String("other pid") ? pid + 1 : pid, made != QLatin1String("helper"));
+        }
+        if (!caught) {
+            QTest::qWait(300);
+            QCOMPARE(found, quintptr(0));
+            return;
+        }
+        QTRY_COMPARE(found, other->window());
+        other->map();
+        const QString held
+            = QStringLiteral("parent %1 at 0,0 400x300 map %2").arg(host.winId()).arg(XCB_MAP_STATE_VIEWABLE);
+        // A window shown before is let go by the window manager a little later, as the host holds it.
+        QTRY_VERIFY2(ForeignWindow::Hold(found, host.winId(), QSize(400, 300)) && other->state() == held,
+                     qPrintable(other->state()));
+        if (made == QLatin1String("marked")) {
+            // Never framed: the window manager would have listed it the moment it took it on.
+            QVERIFY(!QTest::qWaitFor([&] { return other->managed(); }, 500));
+            QCOMPARE(other->state(), held);
+        }
     }
 };
 

@@ -16,13 +16,15 @@ def run(*args, check=True, timeout=20):
 
 
 def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
+    """predicate()'s first true value; `what` may be a function, which then says at the timeout what is
+    there instead."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         value = predicate()
         if value:
             return value
         time.sleep(interval)
-    raise AssertionError("timed out waiting for " + what)
+    raise AssertionError("timed out waiting for " + (what() if callable(what) else what))
 
 
 def read_line(proc, stream, timeout=20.0):
@@ -79,6 +81,30 @@ def find_windows(name=None, pid=None, visible=True):
         if g is not None and min(g[2:]) > 40:
             found.append(w)
     return found
+
+
+class ManagedWindows:
+    """Every window the window manager takes on while it runs: it lists each one in _NET_CLIENT_LIST from
+    the moment it is mapped, also a window whose program has ended since."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["stdbuf", "-oL", "xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
+                                     stdout=subprocess.PIPE, text=True)
+        self.seen = set()
+        self.add(self.proc.stdout.readline())
+        self.before = set(self.seen)  # the list as it was at the start
+
+    def add(self, line):
+        self.seen.update(int(w, 16) for w in re.findall(r"0x[0-9a-f]+", line))
+
+    def new_ones(self):
+        """Windows taken on since the start, once the spy has stopped."""
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            out, _ = self.proc.communicate(10)
+            for line in out.splitlines():
+                self.add(line)
+        return self.seen - self.before
 
 
 def window_of_size(name, pid, size):
@@ -263,7 +289,11 @@ class App:
         return self.proc.pid
 
     def wait_exit(self, timeout=20):
-        return self.proc.wait(timeout)
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("pid %d still runs after %s s; its output ends: %s"
+                                 % (self.pid, timeout, self.output()[-500:])) from None
 
     def output(self):
         self.log.flush()
