@@ -26,6 +26,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <memory>
 
@@ -125,16 +126,18 @@ class TestRecovery : public QObject
             if (fields.size() > 1)
                 parents.insert(entry.toLongLong(), fields.at(1).toLongLong());
         }
-        const auto isZygote = [](qint64 pid) {
+        // Renderers by their own type: a zygote also starts the GPU and utility processes where the browser
+        // runs without its sandbox.
+        const auto isRenderer = [](qint64 pid) {
             QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--type=zygote");
+            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--type=renderer");
         };
         QSet<qint64> renderers;
         for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
             qint64 ancestor = it.value();
             while (ancestor > 1 && ancestor != browser)
                 ancestor = parents.value(ancestor, 0);
-            if (ancestor == browser && isZygote(it.value()))
+            if (ancestor == browser && isRenderer(it.key()))
                 renderers.insert(it.key());
         }
         return renderers;
@@ -347,8 +350,15 @@ private Q_SLOTS:
             const QSet<qint64> killed = gamePageProcesses(host);
             QVERIFY(!killed.isEmpty());
             QSignalSpy crashed(host, &TPageHost::PageCrashed);
-            for (const qint64 pid : killed)
-                QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+            // The browser may end one of them itself meanwhile (a spare renderer it had no use for).
+            int ended = 0;
+            for (const qint64 pid : killed) {
+                const bool killedNow = ::kill(pid_t(pid), SIGKILL) == 0;
+                QVERIFY2(killedNow || errno == ESRCH,
+                         qPrintable(QStringLiteral("pid %1: %2").arg(pid).arg(qt_error_string(errno))));
+                ended += killedNow ? 1 : 0;
+            }
+            QVERIFY(ended > 0);
             QTRY_COMPARE_WITH_TIMEOUT(crashed.count(), 1, 10000);
             QVERIFY(gameWin && gameWin->isVisible());
             QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
