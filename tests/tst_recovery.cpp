@@ -126,18 +126,23 @@ class TestRecovery : public QObject
             if (fields.size() > 1)
                 parents.insert(entry.toLongLong(), fields.at(1).toLongLong());
         }
-        // Renderers by their own type: a zygote also starts the GPU and utility processes where the browser
-        // runs without its sandbox.
-        const auto isRenderer = [](qint64 pid) {
+        const auto commandLine = [](qint64 pid) {
             QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--type=renderer");
+            return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+        };
+        // A zygote's children, but for the GPU and utility processes one also starts where the browser runs
+        // without its sandbox (Qt WebEngine's renderers keep their zygote's command line).
+        const auto isRenderer = [&](qint64 pid, qint64 parent) {
+            const QByteArray own = commandLine(pid);
+            return commandLine(parent).contains("--type=zygote") && !own.contains("--type=gpu-process")
+                && !own.contains("--type=utility");
         };
         QSet<qint64> renderers;
         for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
             qint64 ancestor = it.value();
             while (ancestor > 1 && ancestor != browser)
                 ancestor = parents.value(ancestor, 0);
-            if (ancestor == browser && isRenderer(it.key()))
+            if (ancestor == browser && isRenderer(it.key(), it.value()))
                 renderers.insert(it.key());
         }
         return renderers;
