@@ -57,6 +57,7 @@ protected:
 private:
     void Launch(const QString &program);
     void PlaceWindow();
+    void KeyboardAfterPlacing();
     void Command(const QString &method, const QJsonObject &params = {},
                  std::function<void(const QJsonObject &)> done = {});
     void RunInOurWorld(const QString &expression);
