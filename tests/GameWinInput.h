@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -137,6 +138,22 @@ inline int visibleWindows()
     return n;
 }
 
+// The window's place and size on the X server, where the player's clicks land.
+inline QRect shownGeometry(const QWidget *window)
+{
+    QByteArray info;
+    if (!DesktopInput::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())}, &info,
+                           5000))
+        return {};
+    const QString text = QString::fromLocal8Bit(info);
+    const auto field = [&](const char *name) {
+        return QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)))
+            .match(text)
+            .captured(1)
+            .toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
 // What a window of ours is called in a failure message.
 inline QString windowName(const QWidget *w)
 {

@@ -456,14 +456,19 @@ private Q_SLOTS:
             OpenGameWindow(gameAddress());
             QVERIFY(gameWin);
             QTRY_VERIFY(gameWin->isActiveWindow());
-            // Maximised and settled, so that the click lands on the close button.
+            // Maximised and laid out, so that the click lands on the close button.
             QTRY_COMPARE(gameWin->geometry(), workArea());
+            QTRY_COMPARE(shownGeometry(gameWin), workArea());
+            // The new window came up under the pointer, where the last one's button was: the button takes a
+            // press once it has seen the pointer come.
+            moveMouse(centreOf(control("ButtonClose")) + QPoint(0, 60));
+            moveMouse(centreOf(control("ButtonClose")));
+            QTRY_VERIFY(control("ButtonClose")->underMouse());
             BoxAnswer answer;
             answerQuitBox(answer, QStringLiteral("Return"), true);
             // The browser let go this long after the click, or before it.
             const int after = 40 * round - 400;
-            const QPoint close = centreOf(control("ButtonClose"));
-            QTimer::singleShot(qMax(0, -after), gameWin, [close] { clickAt(close); });
+            QTimer::singleShot(qMax(0, -after), gameWin, [] { clickAt(centreOf(control("ButtonClose"))); });
             QTimer::singleShot(qMax(0, after), &late, &LateBrowser::release);
             waitForAnswer(answer);
             if (QTest::currentTestFailed()) {
