@@ -169,18 +169,30 @@ void TChromiumHost::TakeWindow(quintptr window)
         std::exchange(FCatch, nullptr)->deleteLater();
     ForeignWindow::Embed(FWindow, winId(), size() * devicePixelRatio());
     FShown->SetWindow(FWindow);
-    if (hasFocus())
-        ForeignWindow::Focus(FWindow);
+    KeyboardAfterPlacing();
     FWindowWatch->start(WindowCheckMs);
 }
 
 void TChromiumHost::PlaceWindow()
 {
     // The window manager lets it go, and the browser places and shows it, a little after it was moved.
-    if (!ForeignWindow::Hold(FWindow, winId(), size() * devicePixelRatio()))
+    if (!ForeignWindow::Hold(FWindow, winId(), size() * devicePixelRatio())) {
         FWindowChecks = 0;
-    else if (++FWindowChecks >= SettledChecks)
+        KeyboardAfterPlacing();
+    } else if (++FWindowChecks >= SettledChecks) {
         FWindowWatch->stop();
+    }
+}
+
+// Shown as a top-level, the browser's window asked for the keyboard and the window manager gave it; taken
+// from the window manager, it left the keyboard nowhere. A dialog of ours that came up meanwhile gets it
+// back (it may even have been refused it on showing); the page only when no dialog is up.
+void TChromiumHost::KeyboardAfterPlacing()
+{
+    if (QWidget *dialog = QApplication::activeModalWidget())
+        dialog->activateWindow();
+    else if (hasFocus())
+        ForeignWindow::Focus(FWindow);
 }
 
 void TChromiumHost::resizeEvent(QResizeEvent *event)
@@ -206,7 +218,8 @@ bool TChromiumHost::event(QEvent *event)
 void TChromiumHost::focusInEvent(QFocusEvent *event)
 {
     TPageHost::focusInEvent(event);
-    if (FWindow)
+    // While a dialog of ours is up the keyboard stays with it, also when the window behind it gets the focus.
+    if (FWindow && !QApplication::activeModalWidget())
         ForeignWindow::Focus(FWindow);
 }
 

@@ -60,6 +60,7 @@ private:
     void Launch(const QString &program);
     void TakeWindow(quintptr window);
     void PlaceWindow();
+    void KeyboardAfterPlacing();
     void Command(const QString &method, const QJsonObject &params = {},
                  std::function<void(const QJsonObject &)> done = {});
     void RunInOurWorld(const QString &expression);
