@@ -16,11 +16,11 @@
 #include "ChromiumWindowRequests.h"
 #include "ChromiumZoom.h"
 #include "DevToolsPipe.h"
-#include "EmbeddedShown.h"
 #include "EndingBrowsers.h"
 #include "ForeignWindow.h"
 #include "OfflinePage.h"
 #include "PageScript.h"
+#include "PageWindow.h"
 #include "RetrySchedule.h"
 
 #include <QApplication>
@@ -45,12 +45,6 @@ const char RetryHook[] = R"JS(document.addEventListener('click', function (e) {
     if (link && location.protocol === 'data:') { e.preventDefault(); zorvekRetry(''); }
 }, true);)JS";
 
-constexpr int WindowCheckMs = 50;
-// How long the browser has to make its window, a start that waits for a cold disk included.
-constexpr int WindowMadeWithinMs = 30000;
-// Checks, once placed, that the window stays ours: a window manager may still be letting it go.
-constexpr int SettledChecks = 20;
-
 QUrl FrameAddress(const QJsonObject &frame)
 {
     return QUrl(frame.value(QStringLiteral("url")).toString() + frame.value(QStringLiteral("urlFragment")).toString());
@@ -72,9 +66,8 @@ QString TChromiumHost::ChosenProgram()
 TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     : TPageHost(parent)
     , FPipe(new TDevToolsPipe(this))
-    , FWindowWatch(new QTimer(this))
+    , FWindow(new TPageWindow(this))
     , FRetry(new TRetrySchedule(this))
-    , FShown(new TEmbeddedShown(this))
     , FSound(new TChromiumSound(FPipe, this))
     , FDownloads(new TChromiumDownloads(FPipe, this))
 {
@@ -88,15 +81,6 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
     connect(FDownloads, &TChromiumDownloads::Progress, this, &TPageHost::DownloadProgress);
     connect(FDownloads, &TChromiumDownloads::Finished, this, &TPageHost::DownloadFinished);
 
-    connect(FWindowWatch, &QTimer::timeout, this, &TChromiumHost::PlaceWindow);
-    // The window manager gives the keyboard to our top-level window; the page is where it goes on to, unless
-    // a dialog of ours is up (the quit question, the page's own): a late focus would take it from the dialog.
-    new TFocusWatch([this] { return window()->internalWinId(); },
-                    [this] {
-                        if (FWindow && window()->focusWidget() == this && !QApplication::activeModalWidget())
-                            ForeignWindow::Focus(FWindow);
-                    },
-                    this);
     connect(FRetry, &TRetrySchedule::Retry, this, &TChromiumHost::Navigate);
     connect(FPipe, &TDevToolsPipe::Event, this, &TChromiumHost::BrowserEvent);
     const TChromiumPart::Send send = [this](const QString &method, const QJsonObject &params,
@@ -149,57 +133,13 @@ void TChromiumHost::Launch(const QString &program)
     RefusePagePermissions(FPipe);
     FSound->Start(profile);
     FDownloads->Start(profile);
-    // Taken as the browser makes it, before it shows it: shown on the desktop first, it would flash there
-    // with a taskbar button of its own and take the focus.
-    FCatch = new TForeignWindowCatch(
-        FPipe->ProcessId(), FClass, [this](quintptr window) { TakeWindow(window); }, this);
-    QTimer::singleShot(WindowMadeWithinMs, this, [this] {
-        if (FWindow)
-            return;
-        qWarning("chromium made no window for its page within %d s: the page cannot be shown",
-                 WindowMadeWithinMs / 1000);
-        delete std::exchange(FCatch, nullptr);
-    });
-}
-
-void TChromiumHost::TakeWindow(quintptr window)
-{
-    FWindow = window;
-    if (FCatch)
-        std::exchange(FCatch, nullptr)->deleteLater();
-    ForeignWindow::Embed(FWindow, winId(), size() * devicePixelRatio());
-    FShown->SetWindow(FWindow);
-    KeyboardAfterPlacing();
-    FWindowWatch->start(WindowCheckMs);
-}
-
-void TChromiumHost::PlaceWindow()
-{
-    // The window manager lets it go, and the browser places and shows it, a little after it was moved.
-    if (!ForeignWindow::Hold(FWindow, winId(), size() * devicePixelRatio())) {
-        FWindowChecks = 0;
-        KeyboardAfterPlacing();
-    } else if (++FWindowChecks >= SettledChecks) {
-        FWindowWatch->stop();
-    }
-}
-
-// Shown as a top-level, the browser's window asked for the keyboard and the window manager gave it; taken
-// from the window manager, it left the keyboard nowhere. A dialog of ours that came up meanwhile gets it
-// back (it may even have been refused it on showing); the page only when no dialog is up.
-void TChromiumHost::KeyboardAfterPlacing()
-{
-    if (QWidget *dialog = QApplication::activeModalWidget())
-        dialog->activateWindow();
-    else if (hasFocus())
-        ForeignWindow::Focus(FWindow);
+    FWindow->Catch(FPipe->ProcessId(), FClass);
 }
 
 void TChromiumHost::resizeEvent(QResizeEvent *event)
 {
     TPageHost::resizeEvent(event);
-    if (FWindow)
-        ForeignWindow::Resize(FWindow, size() * devicePixelRatio());
+    FWindow->Fit();
     FZoom->Follow();
 }
 
@@ -208,8 +148,7 @@ bool TChromiumHost::event(QEvent *event)
     // On a screen of another scale the browser's window keeps its size in our pixels, and its page its
     // size in CSS pixels.
     if (event->type() == QEvent::ScreenChangeInternal) {
-        if (FWindow)
-            ForeignWindow::Resize(FWindow, size() * devicePixelRatio());
+        FWindow->Fit();
         FZoom->Follow();
     }
     return TPageHost::event(event);
@@ -218,9 +157,7 @@ bool TChromiumHost::event(QEvent *event)
 void TChromiumHost::focusInEvent(QFocusEvent *event)
 {
     TPageHost::focusInEvent(event);
-    // While a dialog of ours is up the keyboard stays with it, also when the window behind it gets the focus.
-    if (FWindow && !QApplication::activeModalWidget())
-        ForeignWindow::Focus(FWindow);
+    FWindow->HostFocused();
 }
 
 void TChromiumHost::Command(const QString &method, const QJsonObject &params,

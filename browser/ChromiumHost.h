@@ -15,8 +15,7 @@ class TChromiumSound;
 class TChromiumWindowRequests;
 class TChromiumZoom;
 class TDevToolsPipe;
-class TEmbeddedShown;
-class TForeignWindowCatch;
+class TPageWindow;
 class TRetrySchedule;
 
 // The page host on the system's Chromium: its own process, driven over the DevTools protocol on a pipe,
@@ -58,9 +57,6 @@ protected:
 
 private:
     void Launch(const QString &program);
-    void TakeWindow(quintptr window);
-    void PlaceWindow();
-    void KeyboardAfterPlacing();
     void Command(const QString &method, const QJsonObject &params = {},
                  std::function<void(const QJsonObject &)> done = {});
     void RunInOurWorld(const QString &expression);
@@ -72,15 +68,11 @@ private:
     void NavigationFailed(const QUrl &address, const QString &error);
 
     TDevToolsPipe *FPipe;
-    QTimer *FWindowWatch;
+    TPageWindow *FWindow; // the browser's window of the page, in ours
     TRetrySchedule *FRetry;
-    TEmbeddedShown *FShown; // the browser told when our window is hidden or minimised
     TChromiumSound *FSound;
     TChromiumDownloads *FDownloads;
     QByteArray FClass; // the window class that tells its window from every other
-    TForeignWindowCatch *FCatch = nullptr; // until the browser's window is ours
-    quintptr FWindow = 0;
-    int FWindowChecks = 0;
     QString FTarget;
     QString FSession;
     QUrl FPending; // asked for before the page could take it

@@ -34,8 +34,9 @@ void SetHidden(quintptr window, bool hidden);
 class TForeignWindowCatch : public QObject
 {
 public:
-    TForeignWindowCatch(qint64 pid, const QByteArray &windowClass, std::function<void(quintptr)> caught,
-                        QObject *parent);
+    // With a `mark`, only a window whose title holds it: one browser makes a window for each of its pages.
+    TForeignWindowCatch(qint64 pid, const QByteArray &windowClass, const QByteArray &mark,
+                        std::function<void(quintptr)> caught, QObject *parent);
     ~TForeignWindowCatch() override;
 
     class TWatch;

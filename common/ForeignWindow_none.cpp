@@ -26,7 +26,8 @@ class TForeignWindowCatch::TWatch
 {
 };
 
-TForeignWindowCatch::TForeignWindowCatch(qint64, const QByteArray &, std::function<void(quintptr)>, QObject *parent)
+TForeignWindowCatch::TForeignWindowCatch(qint64, const QByteArray &, const QByteArray &, std::function<void(quintptr)>,
+                                         QObject *parent)
     : QObject(parent)
 {
 }

@@ -161,6 +161,7 @@ class TForeignWindowCatch::TWatch
 public:
     qint64 Pid;
     QByteArray Class;
+    QByteArray Mark;
     std::function<void(quintptr)> Caught;
     bool Done = false;
 };
@@ -183,7 +184,7 @@ public:
         // One made before the watch began.
         const xcb_window_t root = Instance->FRoot;
         if (const xcb_window_t found = Search(
-                x, root, [watch](xcb_window_t w) { return Instance->Marked(w, *watch); }, 2))
+                x, root, [watch](xcb_window_t w) { return Instance->Marked(w, *watch); }, 4))
             Instance->Take(found, watch);
     }
 
@@ -219,6 +220,7 @@ private:
         , FPid(InternAtom(x, "_NET_WM_PID"))
         , FType(InternAtom(x, "_NET_WM_WINDOW_TYPE"))
         , FNormal(InternAtom(x, "_NET_WM_WINDOW_TYPE_NORMAL"))
+        , FName(InternAtom(x, "_NET_WM_NAME"))
     {
         Reply<xcb_get_window_attributes_reply_t> root(
             xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, FRoot), nullptr));
@@ -273,7 +275,8 @@ private:
         case XCB_PROPERTY_NOTIFY: {
             const auto *changed = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             if (FListened.contains(changed->window)
-                && (changed->atom == XCB_ATOM_WM_CLASS || changed->atom == FPid || changed->atom == FType))
+                && (changed->atom == XCB_ATOM_WM_CLASS || changed->atom == FPid || changed->atom == FType
+                    || changed->atom == XCB_ATOM_WM_NAME || changed->atom == FName))
                 Look(changed->window);
             return false;
         }
@@ -316,7 +319,20 @@ private:
             return false;
         const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(types.get()));
         const int count = xcb_get_property_value_length(types.get()) / 4;
-        return std::find(atoms, atoms + count, FNormal) != atoms + count;
+        if (std::find(atoms, atoms + count, FNormal) == atoms + count)
+            return false;
+        return watch.Mark.isEmpty() || Title(window, FName).contains(watch.Mark)
+            || Title(window, XCB_ATOM_WM_NAME).contains(watch.Mark);
+    }
+
+    QByteArray Title(xcb_window_t window, xcb_atom_t property) const
+    {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            FX, xcb_get_property(FX, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
+        if (!reply)
+            return {};
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
     }
 
     void Look(xcb_window_t window)
@@ -344,6 +360,7 @@ private:
     xcb_atom_t FPid;
     xcb_atom_t FType;
     xcb_atom_t FNormal;
+    xcb_atom_t FName;
     bool FQtHasThem = false;
     bool FInside = false;
     bool FEnded = false;
@@ -353,10 +370,10 @@ private:
 
 } // namespace
 
-TForeignWindowCatch::TForeignWindowCatch(qint64 pid, const QByteArray &windowClass,
+TForeignWindowCatch::TForeignWindowCatch(qint64 pid, const QByteArray &windowClass, const QByteArray &mark,
                                          std::function<void(quintptr)> caught, QObject *parent)
     : QObject(parent)
-    , FWatch(std::make_unique<TWatch>(TWatch {pid, windowClass, std::move(caught)}))
+    , FWatch(std::make_unique<TWatch>(TWatch {pid, windowClass, mark, std::move(caught)}))
 {
     TRootWatch::Add(FWatch.get());
 }

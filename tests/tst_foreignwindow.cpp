@@ -33,8 +33,10 @@ public:
     ~TOtherProgram() { xcb_disconnect(FX); }
 
     // _NET_WM_PID, and the window type: normal, or a helper window's (none).
-    void mark(quint32 pid, bool normal)
+    void mark(quint32 pid, bool normal, const QByteArray &title = "about:blank#mark-1")
     {
+        xcb_change_property(FX, XCB_PROP_MODE_REPLACE, FWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            uint32_t(title.size()), title.constData());
         const xcb_atom_t pidAtom = atom("_NET_WM_PID");
         xcb_change_property(FX, XCB_PROP_MODE_REPLACE, FWindow, pidAtom, XCB_ATOM_CARDINAL, 32, 1, &pid);
         if (normal) {
@@ -180,6 +182,7 @@ private Q_SLOTS:
         QTest::newRow("shown before the catch") << QStringLiteral("shown") << true;
         QTest::newRow("another process's") << QStringLiteral("other pid") << false;
         QTest::newRow("a helper window") << QStringLiteral("helper") << false;
+        QTest::newRow("another page's") << QStringLiteral("other page") << false;
     }
 
     void caughtAsMade()
@@ -204,7 +207,7 @@ private Q_SLOTS:
         }
         quintptr found = 0;
         TForeignWindowCatch catcher(
-            pid, windowClass,
+            pid, windowClass, "mark-1",
             [&](quintptr window) {
                 QCOMPARE(found, quintptr(0));
                 found = window;
@@ -215,11 +218,14 @@ private Q_SLOTS:
             other = std::make_unique<TOtherProgram>(windowClass, false);
             // Its marks after it is made, as a browser sets them.
             QTest::qWait(50);
-            other->mark(made == QLatin1String("other pid") ? pid + 1 : pid, made != QLatin1String("helper"));
+            other->mark(made == QLatin1String("other pid") ? pid + 1 : pid, made != QLatin1String("helper"),
+                        made == QLatin1String("other page") ? "about:blank#mark-2" : "about:blank#mark-1");
         }
         if (!caught) {
-            QTest::qWait(300);
-            QCOMPARE(found, quintptr(0));
+            // The window that is ours, made after it, is caught, and it alone.
+            TOtherProgram ours(windowClass, false);
+            ours.mark(pid, true);
+            QTRY_COMPARE(found, ours.window());
             return;
         }
         QTRY_COMPARE(found, other->window());
