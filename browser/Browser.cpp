@@ -165,8 +165,9 @@ bool TBrowser::PageMade(const QString &method, const QJsonObject &params)
         Hand(id);
         return true;
     }
+    // Its host hears how its page changes, but not of its making again.
     if (FHosts.contains(id))
-        return method == QLatin1String("Target.targetCreated") || method == QLatin1String("Target.targetInfoChanged");
+        return method == QLatin1String("Target.targetCreated");
     const bool created = method == QLatin1String("Target.targetCreated");
     if (!created && method != QLatin1String("Target.targetInfoChanged"))
         return false;

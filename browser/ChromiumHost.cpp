@@ -15,10 +15,10 @@
 #include "ChromiumWindowRequests.h"
 #include "ChromiumZoom.h"
 #include "DevToolsPipe.h"
-#include "EmbeddedShown.h"
 #include "ForeignWindow.h"
 #include "OfflinePage.h"
 #include "PageScript.h"
+#include "PageWindow.h"
 #include "RetrySchedule.h"
 
 #include <QApplication>
@@ -44,12 +44,6 @@ const char RetryHook[] = R"JS(document.addEventListener('click', function (e) {
     if (link && location.protocol === 'data:') { e.preventDefault(); zorvekRetry(''); }
 }, true);)JS";
 
-constexpr int WindowSearchMs = 50;
-// A window that has not come by then never will: said, not looked for for ever.
-constexpr int WindowSearchLimitMs = 20000;
-// Checks, once placed, that the window stays ours: a window manager may still be letting it go.
-constexpr int SettledChecks = 20;
-
 QUrl FrameAddress(const QJsonObject &frame)
 {
     return QUrl(frame.value(QStringLiteral("url")).toString() + frame.value(QStringLiteral("urlFragment")).toString());
@@ -68,9 +62,8 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
     : TPageHost(parent)
     , FBrowser(TBrowser::Instance())
     , FPipe(FBrowser->Pipe())
-    , FWindowWatch(new QTimer(this))
+    , FWindow(new TPageWindow(this))
     , FRetry(new TRetrySchedule(this))
-    , FShown(new TEmbeddedShown(this))
 {
     // A window of our own, for the browser's to sit in; only its ancestors get one too. The window's other
     // widgets stay in the top-level's, whose system move starts from where the pointer last was in it.
@@ -81,15 +74,7 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
     connect(FBrowser->Downloads(), &TChromiumDownloads::Progress, this, &TPageHost::DownloadProgress);
     connect(FBrowser->Downloads(), &TChromiumDownloads::Finished, this, &TPageHost::DownloadFinished);
 
-    connect(FWindowWatch, &QTimer::timeout, this, &TChromiumHost::PlaceWindow);
-    // The window manager gives the keyboard to our top-level window; the page is where it goes on to, unless
-    // a dialog of ours is up (the quit question, the page's own): a late focus would take it from the dialog.
-    new TFocusWatch([this] { return window()->internalWinId(); },
-                    [this] {
-                        if (FWindow && window()->focusWidget() == this && !QApplication::activeModalWidget())
-                            ForeignWindow::Focus(FWindow);
-                    },
-                    this);
+    connect(FWindow, &TPageWindow::Placed, this, &TChromiumHost::WindowPlaced);
     connect(FRetry, &TRetrySchedule::Retry, this, &TChromiumHost::Navigate);
     connect(FBrowser, &TBrowser::TargetEvent, this, &TChromiumHost::TargetEvent);
     connect(FBrowser, &TBrowser::SessionEvent, this, &TChromiumHost::SessionEvent);
@@ -125,8 +110,7 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
         FMark = mark;
         FZoom->SetBrowserScale(FBrowser->Scale());
         Attach(target);
-        FWindowSearch.start();
-        FWindowWatch->start(WindowSearchMs);
+        FWindow->Catch(FBrowser->ProcessId(), FBrowser->WindowClass(), mark.toUtf8());
     });
 }
 
@@ -142,38 +126,17 @@ qint64 TChromiumHost::ProcessId() const
     return FBrowser->ProcessId();
 }
 
-void TChromiumHost::PlaceWindow()
+void TChromiumHost::WindowPlaced()
 {
-    if (!FWindow) {
-        FWindow = ForeignWindow::Find(FBrowser->WindowClass(), FBrowser->ProcessId(), FMark.toUtf8());
-        if (!FWindow) {
-            if (FWindowSearch.hasExpired(WindowSearchLimitMs)) {
-                FWindowWatch->stop();
-                qWarning("chromium: the window of a page never came");
-            }
-            return;
-        }
-        ForeignWindow::Embed(FWindow, winId(), size() * devicePixelRatio());
-        FShown->SetWindow(FWindow);
-        if (hasFocus())
-            ForeignWindow::Focus(FWindow);
-        // Its first address named it; the page may go where it was asked to now.
-        if (!FPending.isEmpty())
-            Navigate(std::exchange(FPending, QUrl()));
-        return;
-    }
-    // The window manager lets it go, and the browser places and shows it, a little after it was moved.
-    if (!ForeignWindow::Hold(FWindow, winId(), size() * devicePixelRatio()))
-        FWindowChecks = 0;
-    else if (++FWindowChecks >= SettledChecks)
-        FWindowWatch->stop();
+    // Its first address named it; the page may go where it was asked to now.
+    if (!FPending.isEmpty() && !FSession.isEmpty())
+        Navigate(std::exchange(FPending, QUrl()));
 }
 
 void TChromiumHost::resizeEvent(QResizeEvent *event)
 {
     TPageHost::resizeEvent(event);
-    if (FWindow)
-        ForeignWindow::Resize(FWindow, size() * devicePixelRatio());
+    FWindow->Fit();
     FZoom->Follow();
 }
 
@@ -182,8 +145,7 @@ bool TChromiumHost::event(QEvent *event)
     // On a screen of another scale the browser's window keeps its size in our pixels, and its page its
     // size in CSS pixels.
     if (event->type() == QEvent::ScreenChangeInternal) {
-        if (FWindow)
-            ForeignWindow::Resize(FWindow, size() * devicePixelRatio());
+        FWindow->Fit();
         FZoom->Follow();
     }
     return TPageHost::event(event);
@@ -192,8 +154,7 @@ bool TChromiumHost::event(QEvent *event)
 void TChromiumHost::focusInEvent(QFocusEvent *event)
 {
     TPageHost::focusInEvent(event);
-    if (FWindow)
-        ForeignWindow::Focus(FWindow);
+    FWindow->HostFocused();
 }
 
 void TChromiumHost::Command(const QString &method, const QJsonObject &params,
@@ -248,6 +209,12 @@ void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params
             FNewWindows->Created(id, address);
     } else if (method == QLatin1String("Target.targetInfoChanged") && id != FTarget) {
         FNewWindows->Changed(id, address);
+    } else if (method == QLatin1String("Target.targetInfoChanged") && !address.isEmpty()) {
+        // The page's committed address, for an error page the one it could not load: the page tells no
+        // frameNavigated for a document committed while its renderer was still starting (a new browser's
+        // first page).
+        const bool ours = address.scheme() == QLatin1String("data") || address.scheme() == QLatin1String("about");
+        FAddress = ours ? QUrl(QStringLiteral("about:blank")) : address;
     } else if (method == QLatin1String("Target.targetDestroyed") && id == FTarget) {
         FTarget.clear();
         FSession.clear();
@@ -288,7 +255,7 @@ void TChromiumHost::Attach(const QString &targetId)
                              {QStringLiteral("worldName"), OurWorld}});
                     for (TChromiumPart *part : std::as_const(FParts))
                         part->Attached();
-                    if (!FPending.isEmpty() && FWindow)
+                    if (!FPending.isEmpty() && FWindow->Window())
                         Navigate(std::exchange(FPending, QUrl()));
                 });
 }
@@ -384,7 +351,7 @@ void TChromiumHost::NavigationFailed(const QUrl &address, const QString &error)
 void TChromiumHost::Navigate(const QUrl &address)
 {
     // Its window is known by its first address until it is ours.
-    if (FSession.isEmpty() || !FWindow) {
+    if (FSession.isEmpty() || !FWindow->Window()) {
         FPending = address;
         return;
     }

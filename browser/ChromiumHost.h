@@ -2,7 +2,6 @@
 
 #include "PageHost.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 
@@ -16,7 +15,7 @@ class TChromiumPart;
 class TChromiumWindowRequests;
 class TChromiumZoom;
 class TDevToolsPipe;
-class TEmbeddedShown;
+class TPageWindow;
 class TRetrySchedule;
 
 // The page host on the system's Chromium: a page of the program's one browser (TBrowser), driven over the
@@ -57,7 +56,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
-    void PlaceWindow();
+    void WindowPlaced();
     void Command(const QString &method, const QJsonObject &params = {},
                  std::function<void(const QJsonObject &)> done = {});
     void RunInOurWorld(const QString &expression);
@@ -70,13 +69,9 @@ private:
 
     TBrowser *FBrowser;
     TDevToolsPipe *FPipe;
-    QTimer *FWindowWatch;
-    QElapsedTimer FWindowSearch;
+    TPageWindow *FWindow; // the browser's window of the page, in ours
     TRetrySchedule *FRetry;
-    TEmbeddedShown *FShown; // the browser told when our window is hidden or minimised
     QString FMark; // what its window's title holds until its first address
-    quintptr FWindow = 0;
-    int FWindowChecks = 0;
     QString FTarget;
     QString FSession;
     QUrl FPending; // asked for before the page could take it

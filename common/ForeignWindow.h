@@ -10,9 +10,8 @@
 // platform's; sizes are in device pixels. Where the platform has no such windows, nothing is found.
 namespace ForeignWindow {
 
-// The top-level window of the process `pid` whose class (WM_CLASS) is `windowClass` and whose title holds
-// `mark`, shown or not yet; 0 while there is none.
-quintptr Find(const QByteArray &windowClass, qint64 pid, const QByteArray &mark);
+// The shown top-level window whose class (WM_CLASS) is `windowClass`, 0 while there is none.
+quintptr Find(const QByteArray &windowClass);
 // Takes `window` from the window manager into `parent`, at its top left, `size` big, shown.
 void Embed(quintptr window, quintptr parent, QSize size);
 // Puts back what the window's program or the window manager undid since: its parent, its place and size,
@@ -27,6 +26,24 @@ void Focus(quintptr window);
 void SetHidden(quintptr window, bool hidden);
 
 } // namespace ForeignWindow
+
+// Catches the window another program of ours makes as it makes it: the top-level window of the process
+// `pid` whose class is `windowClass` and whose type is normal (the program's helper windows carry its class
+// too). Caught before the program shows it, the window can be placed before the window manager ever frames
+// it or lists it on the taskbar; one shown already is caught too. `caught` is called once, at once.
+class TForeignWindowCatch : public QObject
+{
+public:
+    // With a `mark`, only a window whose title holds it: one browser makes a window for each of its pages.
+    TForeignWindowCatch(qint64 pid, const QByteArray &windowClass, const QByteArray &mark,
+                        std::function<void(quintptr)> caught, QObject *parent);
+    ~TForeignWindowCatch() override;
+
+    class TWatch;
+
+private:
+    std::unique_ptr<TWatch> FWatch;
+};
 
 // Calls `focused` each time the keyboard comes to the window `topLevel` names itself, not to one inside it:
 // the window manager gives it to top-level windows only.

@@ -2,7 +2,7 @@
 
 namespace ForeignWindow {
 
-quintptr Find(const QByteArray &, qint64, const QByteArray &)
+quintptr Find(const QByteArray &)
 {
     return 0;
 }
@@ -21,6 +21,18 @@ void Focus(quintptr) { }
 void SetHidden(quintptr, bool) { }
 
 } // namespace ForeignWindow
+
+class TForeignWindowCatch::TWatch
+{
+};
+
+TForeignWindowCatch::TForeignWindowCatch(qint64, const QByteArray &, const QByteArray &, std::function<void(quintptr)>,
+                                         QObject *parent)
+    : QObject(parent)
+{
+}
+
+TForeignWindowCatch::~TForeignWindowCatch() = default;
 
 class TFocusWatch::TFilter
 {

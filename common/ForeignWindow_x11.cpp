@@ -3,7 +3,11 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QList>
+#include <QSet>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -27,51 +31,22 @@ bool HasClass(xcb_connection_t *x, xcb_window_t window, const QByteArray &window
     return parts.size() >= 2 && parts.at(1) == windowClass;
 }
 
-// A text property's value, empty when it is not set.
-QByteArray TextProperty(xcb_connection_t *x, xcb_window_t window, xcb_atom_t property)
+bool IsViewable(xcb_connection_t *x, xcb_window_t window)
 {
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        x, xcb_get_property(x, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
-    if (!reply)
-        return {};
-    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                      xcb_get_property_value_length(reply.get()));
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-quint32 WindowPid(xcb_connection_t *x, xcb_window_t window)
-{
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        x, xcb_get_property(x, 0, window, InternAtom(x, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr));
-    if (!reply || xcb_get_property_value_length(reply.get()) != 4)
-        return 0;
-    return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
-}
-
-struct TWanted
-{
-    QByteArray Class;
-    quint32 Pid;
-    QByteArray Mark;
-};
-
-bool IsWanted(xcb_connection_t *x, xcb_window_t window, const TWanted &wanted)
-{
-    if (!HasClass(x, window, wanted.Class) || WindowPid(x, window) != wanted.Pid)
-        return false;
-    return TextProperty(x, window, InternAtom(x, "_NET_WM_NAME")).contains(wanted.Mark)
-        || TextProperty(x, window, XCB_ATOM_WM_NAME).contains(wanted.Mark);
-}
-
-// Top-level windows sit under the root, or below it in a window manager's frame, however deep it nests
-// them (openbox one level, KWin two).
-xcb_window_t Search(xcb_connection_t *x, xcb_window_t under, const TWanted &wanted, int depth)
+// Top-level windows sit under the root, or one level down in a window manager's frame.
+xcb_window_t Search(xcb_connection_t *x, xcb_window_t under, const std::function<bool(xcb_window_t)> &wanted, int depth)
 {
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, under), nullptr));
     if (!tree)
         return XCB_WINDOW_NONE;
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        if (IsWanted(x, children[i], wanted))
+        if (wanted(children[i]))
             return children[i];
         if (depth > 1) {
             if (const xcb_window_t found = Search(x, children[i], wanted, depth - 1))
@@ -81,17 +56,22 @@ xcb_window_t Search(xcb_connection_t *x, xcb_window_t under, const TWanted &want
     return XCB_WINDOW_NONE;
 }
 
+xcb_window_t RootOf(xcb_connection_t *x)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+}
+
 } // namespace
 
 namespace ForeignWindow {
 
-quintptr Find(const QByteArray &windowClass, qint64 pid, const QByteArray &mark)
+quintptr Find(const QByteArray &windowClass)
 {
     xcb_connection_t *x = QtXcbConnection();
-    if (!x || pid <= 0)
+    if (!x)
         return 0;
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
-    return Search(x, screen->root, {windowClass, quint32(pid), mark}, 4);
+    return Search(
+        x, RootOf(x), [&](xcb_window_t w) { return HasClass(x, w, windowClass) && IsViewable(x, w); }, 2);
 }
 
 void Embed(quintptr window, quintptr parent, QSize size)
@@ -175,6 +155,233 @@ void SetHidden(quintptr window, bool hidden)
 }
 
 } // namespace ForeignWindow
+
+class TForeignWindowCatch::TWatch
+{
+public:
+    qint64 Pid;
+    QByteArray Class;
+    QByteArray Mark;
+    std::function<void(quintptr)> Caught;
+    bool Done = false;
+};
+
+namespace {
+
+// One watch of the root for every catch under way: it tells of each window made on it. The events of the
+// root's other windows this brings in, which Qt did not ask for, stop here.
+class TRootWatch : public QAbstractNativeEventFilter
+{
+public:
+    static void Add(TForeignWindowCatch::TWatch *watch)
+    {
+        xcb_connection_t *x = QtXcbConnection();
+        if (!x)
+            return;
+        if (!Instance)
+            Instance = new TRootWatch(x);
+        Instance->FWatches.append(watch);
+        // One made before the watch began.
+        const xcb_window_t root = Instance->FRoot;
+        if (const xcb_window_t found = Search(
+                x, root, [watch](xcb_window_t w) { return Instance->Marked(w, *watch); }, 4))
+            Instance->Take(found, watch);
+    }
+
+    static void Remove(TForeignWindowCatch::TWatch *watch)
+    {
+        if (!Instance)
+            return;
+        Instance->FWatches.removeAll(watch);
+        if (!Instance->FWatches.isEmpty())
+            return;
+        if (Instance->FInside)
+            Instance->FEnded = true;
+        else
+            delete std::exchange(Instance, nullptr);
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        FInside = true;
+        const bool eaten = Handle(static_cast<const xcb_generic_event_t *>(message));
+        FInside = false;
+        if (FEnded)
+            delete std::exchange(Instance, nullptr);
+        return eaten;
+    }
+
+private:
+    explicit TRootWatch(xcb_connection_t *x)
+        : FX(x)
+        , FRoot(RootOf(x))
+        , FPid(InternAtom(x, "_NET_WM_PID"))
+        , FType(InternAtom(x, "_NET_WM_WINDOW_TYPE"))
+        , FNormal(InternAtom(x, "_NET_WM_WINDOW_TYPE_NORMAL"))
+        , FName(InternAtom(x, "_NET_WM_NAME"))
+    {
+        Reply<xcb_get_window_attributes_reply_t> root(
+            xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, FRoot), nullptr));
+        FQtHasThem = root && (root->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+        ChangeMask(FRoot, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, true);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~TRootWatch() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+        for (const xcb_window_t window : std::as_const(FListened))
+            ChangeMask(window, XCB_EVENT_MASK_PROPERTY_CHANGE, false);
+        if (!FQtHasThem)
+            ChangeMask(FRoot, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, false);
+    }
+
+    // Our client's events of the window, with `events` added or taken away: the rest is Qt's.
+    void ChangeMask(xcb_window_t window, uint32_t events, bool add)
+    {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(FX, xcb_get_window_attributes(FX, window), nullptr));
+        if (!attributes)
+            return; // gone
+        const uint32_t values[] = {add ? attributes->your_event_mask | events : attributes->your_event_mask & ~events};
+        xcb_change_window_attributes(FX, window, XCB_CW_EVENT_MASK, values);
+        xcb_flush(FX);
+    }
+
+    bool Ours(xcb_window_t window) const
+    {
+        const xcb_setup_t *setup = xcb_get_setup(FX);
+        return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+    }
+
+    bool Handle(const xcb_generic_event_t *event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_CREATE_NOTIFY: {
+            const auto *created = reinterpret_cast<const xcb_create_notify_event_t *>(event);
+            if (created->parent != FRoot)
+                return false;
+            // Its properties come after it: heard of from now on, and read once now for those set already.
+            if (!created->override_redirect && !Ours(created->window)) {
+                ChangeMask(created->window, XCB_EVENT_MASK_PROPERTY_CHANGE, true);
+                FListened.insert(created->window);
+                Look(created->window);
+            }
+            return !FQtHasThem;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto *changed = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if (FListened.contains(changed->window)
+                && (changed->atom == XCB_ATOM_WM_CLASS || changed->atom == FPid || changed->atom == FType
+                    || changed->atom == XCB_ATOM_WM_NAME || changed->atom == FName))
+                Look(changed->window);
+            return false;
+        }
+        case XCB_DESTROY_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+        case XCB_MAP_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_GRAVITY_NOTIFY:
+        case XCB_CIRCULATE_NOTIFY: {
+            // All of these start with the window told (the root, for a window under it) and the window.
+            const auto *told = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
+            if (told->event != FRoot || told->window == FRoot)
+                return false;
+            if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY)
+                FListened.remove(told->window);
+            return !FQtHasThem;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // The window's class, process and type as they are now.
+    bool Marked(xcb_window_t window, const TForeignWindowCatch::TWatch &watch) const
+    {
+        const auto pidCookie = xcb_get_property(FX, 0, window, FPid, XCB_ATOM_CARDINAL, 0, 1);
+        const auto typeCookie = xcb_get_property(FX, 0, window, FType, XCB_ATOM_ATOM, 0, 32);
+        if (!HasClass(FX, window, watch.Class)) {
+            std::free(xcb_get_property_reply(FX, pidCookie, nullptr));
+            std::free(xcb_get_property_reply(FX, typeCookie, nullptr));
+            return false;
+        }
+        Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(FX, pidCookie, nullptr));
+        Reply<xcb_get_property_reply_t> types(xcb_get_property_reply(FX, typeCookie, nullptr));
+        if (!pid || pid->format != 32 || xcb_get_property_value_length(pid.get()) < 4
+            || *static_cast<const uint32_t *>(xcb_get_property_value(pid.get())) != uint32_t(watch.Pid))
+            return false;
+        if (!types || types->format != 32)
+            return false;
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(types.get()));
+        const int count = xcb_get_property_value_length(types.get()) / 4;
+        if (std::find(atoms, atoms + count, FNormal) == atoms + count)
+            return false;
+        return watch.Mark.isEmpty() || Title(window, FName).contains(watch.Mark)
+            || Title(window, XCB_ATOM_WM_NAME).contains(watch.Mark);
+    }
+
+    QByteArray Title(xcb_window_t window, xcb_atom_t property) const
+    {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            FX, xcb_get_property(FX, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
+        if (!reply)
+            return {};
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    }
+
+    void Look(xcb_window_t window)
+    {
+        for (TForeignWindowCatch::TWatch *watch : QList(FWatches)) {
+            if (FWatches.contains(watch) && !watch->Done && Marked(window, *watch)) {
+                Take(window, watch);
+                return;
+            }
+        }
+    }
+
+    void Take(xcb_window_t window, TForeignWindowCatch::TWatch *watch)
+    {
+        // Its events are its new owner's business from here on.
+        if (FListened.remove(window))
+            ChangeMask(window, XCB_EVENT_MASK_PROPERTY_CHANGE, false);
+        watch->Done = true;
+        watch->Caught(window);
+    }
+
+    static inline TRootWatch *Instance = nullptr;
+    xcb_connection_t *FX;
+    xcb_window_t FRoot;
+    xcb_atom_t FPid;
+    xcb_atom_t FType;
+    xcb_atom_t FNormal;
+    xcb_atom_t FName;
+    bool FQtHasThem = false;
+    bool FInside = false;
+    bool FEnded = false;
+    QList<TForeignWindowCatch::TWatch *> FWatches;
+    QSet<xcb_window_t> FListened; // windows made since, not yet told apart
+};
+
+} // namespace
+
+TForeignWindowCatch::TForeignWindowCatch(qint64 pid, const QByteArray &windowClass, const QByteArray &mark,
+                                         std::function<void(quintptr)> caught, QObject *parent)
+    : QObject(parent)
+    , FWatch(std::make_unique<TWatch>(TWatch {pid, windowClass, mark, std::move(caught)}))
+{
+    TRootWatch::Add(FWatch.get());
+}
+
+TForeignWindowCatch::~TForeignWindowCatch()
+{
+    TRootWatch::Remove(FWatch.get());
+}
 
 class TFocusWatch::TFilter : public QAbstractNativeEventFilter
 {

@@ -49,8 +49,12 @@ void FitToWorkArea(QWidget *window)
     if (!window || !window->isMaximized())
         return;
     // The window's own screen: fitted to another screen's work area, a window maximised on a second
-    // monitor would be moved back and forth between the two by us and the window manager.
-    const QScreen *screen = window->screen();
+    // monitor would be moved back and forth between the two by us and the window manager. Its own is the
+    // one under it: Qt tells the window of a new screen only after the resize that took it there, and,
+    // while the window manager takes a window into its frame, from the frame's passing place (0,0).
+    const QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
+    if (!screen)
+        screen = window->screen();
     if (!screen)
         return;
     const QRect area = WorkAreaOf(screen);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "DesktopInput.h"
 #include "GameForm.h"
 #include "GameWindows.h"
 #include "PageTestHelpers.h"
 #include "WebProfile.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -44,7 +46,7 @@ inline bool stateBecomes(const QString &key, const QString &value, int timeout =
 }
 inline void xdo(const QStringList &args)
 {
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0);
+    QVERIFY2(DesktopInput::xdotool(args), qPrintable(QStringLiteral("xdotool ") + args.join(QLatin1Char(' '))));
 }
 // A real click on an element of the game page, so that the page counts it as the user's.
 inline void clickElement(const QString &id)
@@ -90,17 +92,24 @@ inline void pressKeys(const QString &keys)
         [] { return RunPageScriptAndWait(view(), QStringLiteral("document.hasFocus()"), 1000).toBool(); }, 10000));
     xdo({QStringLiteral("key"), keys});
 }
-// Answers the next modal dialog of type T with `answer` once it shows.
-template<typename T> void answerNext(std::function<void(T *)> answer)
+// Answers the next modal dialog of type T with `answer` once it shows, within `timeout`; one that does not
+// show by then is no longer waited for (the test's own wait for the answer's effect fails), and told.
+template<typename T> void answerNext(std::function<void(T *)> answer, int timeout = 20000)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->deleteLater();
-            timer->stop();
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, deadline = QDeadlineTimer(timeout)] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog && !deadline.hasExpired())
+            return;
+        timer->deleteLater();
+        timer->stop();
+        if (dialog)
             answer(dialog);
-        }
+        else
+            qWarning("no %s came to answer; the modal window was %s", T::staticMetaObject.className(),
+                     QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className()
+                                                       : "none");
     });
     timer->start();
 }

@@ -9,15 +9,29 @@
 
 namespace DesktopInput {
 
-inline bool xdotool(const QStringList &arguments, QByteArray *output = nullptr)
+// A desktop tool (xdotool, wmctrl, import...), ended by the deadline if it has not ended by then; true when
+// it ran and exited 0.
+inline bool run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr, int timeout = 30000)
 {
     QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeout) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return false;
     if (output)
         *output = process.readAllStandardOutput();
     return true;
+}
+
+inline bool xdotool(const QStringList &arguments, QByteArray *output = nullptr)
+{
+    return run(QStringLiteral("xdotool"), arguments, output);
+}
+
+// The X window that has the keyboard now, 0 when it cannot be read.
+inline quint64 keyboardWindow()
+{
+    QByteArray out;
+    return xdotool({QStringLiteral("getwindowfocus")}, &out) ? out.trimmed().toULongLong() : 0;
 }
 
 // Where the pointer is, or (-1, -1) when it cannot be read.

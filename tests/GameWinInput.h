@@ -8,14 +8,19 @@
 #include "PageTestHelpers.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -44,7 +49,7 @@ inline QRect workArea()
 
 inline void xdo(const QStringList &args)
 {
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0);
+    QVERIFY2(DesktopInput::xdotool(args), qPrintable(QStringLiteral("xdotool ") + args.join(QLatin1Char(' '))));
 }
 inline void moveMouse(QPoint global)
 {
@@ -133,36 +138,171 @@ inline int visibleWindows()
     return n;
 }
 
-// Answers the quit question once it shows, with a real key press; records what it asked.
+// The window's place and size on the X server, where the player's clicks land.
+inline QRect shownGeometry(const QWidget *window)
+{
+    QByteArray info;
+    if (!DesktopInput::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())}, &info,
+                           5000))
+        return {};
+    const QString text = QString::fromLocal8Bit(info);
+    const auto field = [&](const char *name) {
+        return QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)))
+            .match(text)
+            .captured(1)
+            .toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
+// What a window of ours is called in a failure message.
+inline QString windowName(const QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("none");
+    const QString name
+        = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    return w->windowTitle().isEmpty() ? name : name + QStringLiteral(" \"") + w->windowTitle() + QLatin1Char('"');
+}
+// The same for the X window that has the keyboard: one of ours (the game page's browser window is inside
+// the page host) or another program's.
+inline QString keyboardWindowName()
+{
+    const quint64 id = DesktopInput::keyboardWindow();
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (w->internalWinId() && quint64(w->internalWinId()) == id)
+            return windowName(w);
+    }
+    return QStringLiteral("0x%1, not one of ours").arg(id, 0, 16);
+}
+// The game page draws in its browser's window, and that window has been taken into the page's: the
+// browser can no longer be given the keyboard as a window of its own.
+inline bool pageWindowPlaced()
+{
+    TPageHost *page = gameWin ? gameWin->GamePage() : nullptr;
+    if (!page || !page->DrawsInItsOwnWindow())
+        return true;
+    QByteArray tree;
+    return DesktopInput::run(QStringLiteral("xwininfo"),
+                             {QStringLiteral("-children"), QStringLiteral("-id"), QString::number(page->winId())},
+                             &tree, 5000)
+        && !tree.contains(" 0 children") && tree.contains("child");
+}
+
+// Answers the quit question once it shows, with a real key press, once the box is the active window and
+// has the keyboard (and the page's browser has its window placed, when `placed`); records what it asked.
+// Within `timeout` the box shows, has the keyboard and goes with the key; else the box is cancelled and
+// `failure` says what was seen.
 struct BoxAnswer
 {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool answered = false;
+    bool finished = false;
+    QString failure;
 };
-inline QTimer *answerQuitBox(BoxAnswer &answer, const QString &key)
+inline QTimer *answerQuitBox(BoxAnswer &answer, const QString &key, bool placed = false, int timeout = 15000)
 {
     auto *timer = new QTimer;
-    timer->setInterval(100);
-    QObject::connect(timer, &QTimer::timeout, [&answer, key, timer] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isActiveWindow())
-            return;
-        timer->stop();
-        answer.title = box->windowTitle();
-        answer.text = box->text();
-        answer.icon = box->icon();
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
-        answer.answered = true;
-        timer->deleteLater();
-    });
+    timer->setInterval(50);
+    QObject::connect(
+        timer, &QTimer::timeout,
+        [&answer, key, placed, timer, deadline = QDeadlineTimer(timeout), pressed = QPointer<QWidget>()]() mutable {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            const auto end = [&](const QString &failure) {
+                answer.failure = failure;
+                answer.finished = true;
+                timer->stop();
+                timer->deleteLater();
+            };
+            if (answer.answered) {
+                if (!pressed || box != pressed)
+                    return end({});
+                if (deadline.hasExpired()) {
+                    end(QStringLiteral("the quit box stayed after %1; the keyboard was at %2")
+                            .arg(key, keyboardWindowName()));
+                    box->reject();
+                }
+                return;
+            }
+            const bool active = box && box->isActiveWindow();
+            const bool keyboard = box && DesktopInput::keyboardWindow() == box->winId();
+            if (box && active && keyboard && (!placed || pageWindowPlaced())) {
+                answer.title = box->windowTitle();
+                answer.text = box->text();
+                answer.icon = box->icon();
+                if (!DesktopInput::xdotool({QStringLiteral("key"), key}))
+                    return end(QStringLiteral("xdotool could not press ") + key);
+                answer.answered = true;
+                pressed = box;
+                deadline.setRemainingTime(5000);
+                return;
+            }
+            if (!deadline.hasExpired())
+                return;
+            end(QStringLiteral("the quit box never %1; active window was %2, modal was %3, the keyboard "
+                               "at %4, the page's browser window %5")
+                    .arg(!box          ? QStringLiteral("showed")
+                             : !active ? QStringLiteral("became the active window")
+                                       : QStringLiteral("got the keyboard"),
+                         windowName(QApplication::activeWindow()), windowName(QApplication::activeModalWidget()),
+                         keyboardWindowName(),
+                         pageWindowPlaced() ? QStringLiteral("placed") : QStringLiteral("not placed")));
+            if (box)
+                box->reject();
+        });
     timer->start();
     return timer;
 }
+// Waits for the answer above to end, which it does by its own deadline; fails with what it saw.
+inline void waitForAnswer(const BoxAnswer &answer)
+{
+    QVERIFY2(QTest::qWaitFor([&] { return answer.finished; }, 30000), "the quit box's answer never ended");
+    QVERIFY2(answer.failure.isEmpty(), qPrintable(answer.failure));
+    QVERIFY(answer.answered);
+}
+
+// The game page's browser, started late: a chromium ahead on PATH that waits, from hold() until release(),
+// before it becomes the real one (30 s at most), as a cold disk or a busy machine makes it wait.
+class LateBrowser : public QObject
+{
+public:
+    LateBrowser()
+        : FReal(QStandardPaths::findExecutable(QStringLiteral("chromium")))
+        , FOldPath(qgetenv("PATH"))
+    {
+        QFile script(FFolder.filePath(QStringLiteral("chromium")));
+        if (FReal.isEmpty() || !script.open(QIODevice::WriteOnly))
+            return;
+        // exec keeps the pid, which the program knows its browser by.
+        script.write(
+            QStringLiteral("#!/bin/sh\nn=0\nwhile [ -e '%1' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+                           "exec '%2' \"$@\"\n")
+                .arg(Gate(), FReal)
+                .toLocal8Bit());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        qputenv("PATH", FFolder.path().toLocal8Bit() + ':' + FOldPath);
+    }
+    ~LateBrowser() override
+    {
+        release();
+        qputenv("PATH", FOldPath);
+    }
+    // Without a chromium there is nothing to hold (the game page is on Qt WebEngine).
+    bool isValid() const { return FReal.isEmpty() || QFile::exists(FFolder.filePath(QStringLiteral("chromium"))); }
+    void hold() { QFile(Gate()).open(QIODevice::WriteOnly); }
+    void release() { QFile::remove(Gate()); }
+
+private:
+    QString Gate() const { return FFolder.filePath(QStringLiteral("held")); }
+    QTemporaryDir FFolder;
+    QString FReal;
+    QByteArray FOldPath;
+};
 
 inline void waitForPage()
 {
-    QVERIFY(QTest::qWaitFor([] { return !pageState(1000).isEmpty(); }, 20000));
+    QVERIFY2(QTest::qWaitFor([] { return !pageState(1000).isEmpty(); }, 20000), "the game page never told its state");
 }
 
 inline QString GameAddress()

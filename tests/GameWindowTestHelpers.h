@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -18,12 +20,21 @@ inline void CloseGameWindowAnsweringOk()
     QPointer<TgameWin> closing = gameWin.data();
     QTimer answer;
     answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+    // Any other dialog that is up is cancelled by the deadline, so that the close comes back to say so.
+    QString other;
+    QObject::connect(&answer, &QTimer::timeout, [&other, deadline = QDeadlineTimer(10000)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (box && box->button(QMessageBox::Ok)) {
             box->button(QMessageBox::Ok)->click();
+        } else if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && deadline.hasExpired()) {
+            other = QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(' ') + dialog->objectName();
+            dialog->reject();
+        }
     });
     answer.start();
     closing->close();
+    QVERIFY2(other.isEmpty(), qPrintable(QStringLiteral("closing the game window brought up ") + other));
     QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 10000);
 }
 

@@ -70,8 +70,12 @@ inline QString ProbeKey(const QString &keysym, int modifiers)
 inline void SaveDesktopPicture(const QString &name)
 {
     const QString folder = qEnvironmentVariable("ZORVEK_SHOTS");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        QProcess::execute(QStringLiteral("import"),
-                          {QStringLiteral("-window"), QStringLiteral("root"),
-                           folder + QLatin1Char('/') + name + QStringLiteral(".png")});
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    QProcess import;
+    import.start(
+        QStringLiteral("import"),
+        {QStringLiteral("-window"), QStringLiteral("root"), folder + QLatin1Char('/') + name + QStringLiteral(".png")});
+    if (!import.waitForFinished(30000))
+        qWarning("no desktop picture %s: import did not end", qPrintable(name));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunProgram.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>
@@ -38,8 +40,8 @@ public:
         if (!FServer.waitForStarted()
             || !QTest::qWaitFor(
                 [this] {
-                    return QProcess::execute(QStringLiteral("pactl"),
-                                             {QStringLiteral("--server=") + FAddress, QStringLiteral("info")})
+                    return RunProgram(QStringLiteral("pactl"),
+                                      {QStringLiteral("--server=") + FAddress, QStringLiteral("info")}, 5000)
                         == 0;
                 },
                 10000))

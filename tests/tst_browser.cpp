@@ -7,6 +7,7 @@
 #include "Mywinex.h"
 #include "PageTestHelpers.h"
 #include "ProgramWindows.h"
+#include "RunProgram.h"
 #include "SetupForm.h"
 #include "SignInDialog.h"
 #include "SoundServer.h"
@@ -380,10 +381,9 @@ private Q_SLOTS:
             gameWin->activateWindow();
             gameActive = QTest::qWaitForWindowActive(gameWin);
             // The keys go where the X server has its focus, which may follow Qt's idea of it late.
-            QProcess::execute(
-                QStringLiteral("xdotool"),
-                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(gameWin->winId())});
-            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+plus")});
+            RunProgram(QStringLiteral("xdotool"),
+                       {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(gameWin->winId())});
+            RunProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+plus")});
             zoomed = QTest::qWaitFor([] { return qRound(view()->ZoomFactor() * 100) == 110; }, 10000);
             box->button(QMessageBox::Ok)->click();
         });

@@ -1,44 +1,73 @@
 #include "ForeignWindow.h"
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <xcb/xcb.h>
 
 // Another program's window on the test desktop, from an X connection of its own, as a browser's is.
 class TOtherProgram
 {
 public:
-    // A window of the process `pid` titled `title`, `depth` windows below the root (a window manager's
-    // frames), mapped or not.
-    TOtherProgram(const QByteArray &windowClass, quint32 pid = 0, const QByteArray &title = {}, int depth = 1,
-                  bool mapped = true)
+    // Made with its class and shown, or (`shown` false) only made, its other marks still to come.
+    explicit TOtherProgram(const QByteArray &windowClass, bool shown = true)
         : FX(xcb_connect(nullptr, nullptr))
     {
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(FX)).data;
-        xcb_window_t parent = screen->root;
+        FWindow = xcb_generate_id(FX);
         const uint32_t background[] = {screen->white_pixel};
-        for (int level = 1; level <= depth; ++level) {
-            const xcb_window_t window = xcb_generate_id(FX);
-            xcb_create_window(FX, XCB_COPY_FROM_PARENT, window, parent, level == 1 ? 100 : 0, level == 1 ? 100 : 0, 300,
-                              200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
-                              background);
-            if (level < depth || mapped)
-                xcb_map_window(FX, window);
-            parent = FWindow = window;
-        }
+        xcb_create_window(FX, XCB_COPY_FROM_PARENT, FWindow, screen->root, 100, 100, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, background);
         const QByteArray value = "page" + QByteArray(1, '\0') + windowClass + QByteArray(1, '\0');
         xcb_change_property(FX, XCB_PROP_MODE_REPLACE, FWindow, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             uint32_t(value.size()), value.constData());
-        xcb_change_property(FX, XCB_PROP_MODE_REPLACE, FWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            uint32_t(title.size()), title.constData());
-        const xcb_atom_t pidAtom = Atom("_NET_WM_PID");
-        xcb_change_property(FX, XCB_PROP_MODE_REPLACE, FWindow, pidAtom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+        if (shown)
+            map();
         xcb_flush(FX);
     }
     ~TOtherProgram() { xcb_disconnect(FX); }
+
+    // _NET_WM_PID, and the window type: normal, or a helper window's (none).
+    void mark(quint32 pid, bool normal, const QByteArray &title = "about:blank#mark-1")
+    {
+        xcb_change_property(FX, XCB_PROP_MODE_REPLACE, FWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            uint32_t(title.size()), title.constData());
+        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+        xcb_change_property(FX, XCB_PROP_MODE_REPLACE, FWindow, pidAtom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+        if (normal) {
+            const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+            xcb_change_property(FX, XCB_PROP_MODE_REPLACE, FWindow, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                                &type);
+        }
+        xcb_flush(FX);
+    }
+    void map()
+    {
+        xcb_map_window(FX, FWindow);
+        xcb_flush(FX);
+    }
+    // Whether the window manager has taken it on (listed it among its clients).
+    bool managed()
+    {
+        xcb_get_property_reply_t *list
+            = xcb_get_property_reply(FX,
+                                     xcb_get_property(FX, 0, xcb_setup_roots_iterator(xcb_get_setup(FX)).data->root,
+                                                      atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096),
+                                     nullptr);
+        bool found = false;
+        if (list && list->format == 32) {
+            const auto *windows = static_cast<const xcb_window_t *>(xcb_get_property_value(list));
+            found = std::find(windows, windows + xcb_get_property_value_length(list) / 4, FWindow)
+                != windows + xcb_get_property_value_length(list) / 4;
+        }
+        std::free(list);
+        return found;
+    }
 
     quintptr window() const { return FWindow; }
     void unmap()
@@ -73,13 +102,13 @@ public:
     }
 
 private:
-    xcb_atom_t Atom(const char *name)
+    xcb_atom_t atom(const char *name)
     {
         xcb_intern_atom_reply_t *reply
             = xcb_intern_atom_reply(FX, xcb_intern_atom(FX, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
-        return atom;
+        return found;
     }
 
     xcb_connection_t *FX;
@@ -93,44 +122,6 @@ class TestForeignWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Only the window of the process we started, of our class and with our page's mark in its title, found
-    // however deep it is nested and before it is mapped: a window of another program that copies our class,
-    // or another window of ours, is not it.
-    void findsOnlyOurs_data()
-    {
-        QTest::addColumn<quint32>("pid");
-        QTest::addColumn<QByteArray>("title");
-        QTest::addColumn<int>("depth");
-        QTest::addColumn<bool>("mapped");
-        QTest::addColumn<bool>("found");
-        QTest::newRow("ours, under the root") << 4242u << QByteArray("about:blank#mark-1") << 1 << true << true;
-        QTest::newRow("ours, in a frame") << 4242u << QByteArray("about:blank#mark-1") << 2 << true << true;
-        QTest::newRow("ours, in a wrapper in a frame") << 4242u << QByteArray("mark-1") << 3 << true << true;
-        QTest::newRow("ours, not mapped yet") << 4242u << QByteArray("mark-1") << 1 << false << true;
-        QTest::newRow("another process") << 4243u << QByteArray("mark-1") << 1 << true << false;
-        QTest::newRow("another page") << 4242u << QByteArray("mark-2") << 1 << true << false;
-    }
-
-    void findsOnlyOurs()
-    {
-        QFETCH(quint32, pid);
-        QFETCH(QByteArray, title);
-        QFETCH(int, depth);
-        QFETCH(bool, mapped);
-        QFETCH(bool, found);
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("X11 only");
-        const QByteArray windowClass = "ZorvekFindTest" + QByteArray::number(QCoreApplication::applicationPid());
-        TOtherProgram other(windowClass, pid, title, depth, mapped);
-        if (found) {
-            QTRY_COMPARE(ForeignWindow::Find(windowClass, 4242, "mark-1"), other.window());
-        } else {
-            // Once the other program's window is there for every client, it is still not ours.
-            QTRY_VERIFY(other.state().contains(QLatin1String("300x200")));
-            QCOMPARE(ForeignWindow::Find(windowClass, 4242, "mark-1"), quintptr(0));
-        }
-    }
-
     void heldInside_data()
     {
         QTest::addColumn<QString>("undo");
@@ -150,9 +141,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&host));
 
         const QByteArray windowClass = "ZorvekForeignTest" + QByteArray::number(QCoreApplication::applicationPid());
-        TOtherProgram other(windowClass, 77, "mark");
+        TOtherProgram other(windowClass);
         quintptr found = 0;
-        QTRY_VERIFY((found = ForeignWindow::Find(windowClass, 77, "mark")) != 0);
+        QTRY_VERIFY((found = ForeignWindow::Find(windowClass)) != 0);
         QCOMPARE(found, other.window());
 
         const QSize size(400, 300);
@@ -179,6 +170,76 @@ private Q_SLOTS:
         QTRY_VERIFY(other.state() != held);
         QVERIFY(!ForeignWindow::Hold(found, host.winId(), size));
         QVERIFY2(holdUntilHeld(), qPrintable(other.state()));
+    }
+
+    // The browser's page window is told from the rest by its class, its process and its type; taken as it
+    // is made, before it is shown, the window manager never takes it on. One shown already is found too.
+    void caughtAsMade_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<bool>("caught");
+        QTest::newRow("marked, then shown") << QStringLiteral("marked") << true;
+        QTest::newRow("shown before the catch") << QStringLiteral("shown") << true;
+        QTest::newRow("another process's") << QStringLiteral("other pid") << false;
+        QTest::newRow("a helper window") << QStringLiteral("helper") << false;
+        QTest::newRow("another page's") << QStringLiteral("other page") << false;
+    }
+
+    void caughtAsMade()
+    {
+        QFETCH(QString, made);
+        QFETCH(bool, caught);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("X11 only");
+        QWidget host;
+        host.setAttribute(Qt::WA_NativeWindow);
+        host.resize(400, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        const quint32 pid = 4000000 + quint32(QCoreApplication::applicationPid()); // no process's
+        const QByteArray windowClass = "ZorvekCatchTest" + QByteArray::number(QCoreApplication::applicationPid());
+        std::unique_ptr<TOtherProgram> other;
+        if (made == QLatin1String("shown")) {
+            other = std::make_unique<TOtherProgram>(windowClass);
+            other->mark(pid, true);
+            QTRY_VERIFY(other->managed());
+        }
+        quintptr found = 0;
+        TForeignWindowCatch catcher(
+            pid, windowClass, "mark-1",
+            [&](quintptr window) {
+                QCOMPARE(found, quintptr(0));
+                found = window;
+                ForeignWindow::Embed(window, host.winId(), QSize(400, 300));
+            },
+            nullptr);
+        if (!other) {
+            other = std::make_unique<TOtherProgram>(windowClass, false);
+            // Its marks after it is made, as a browser sets them.
+            QTest::qWait(50);
+            other->mark(made == QLatin1String("other pid") ? pid + 1 : pid, made != QLatin1String("helper"),
+                        made == QLatin1String("other page") ? "about:blank#mark-2" : "about:blank#mark-1");
+        }
+        if (!caught) {
+            // The window that is ours, made after it, is caught, and it alone.
+            TOtherProgram ours(windowClass, false);
+            ours.mark(pid, true);
+            QTRY_COMPARE(found, ours.window());
+            return;
+        }
+        QTRY_COMPARE(found, other->window());
+        other->map();
+        const QString held
+            = QStringLiteral("parent %1 at 0,0 400x300 map %2").arg(host.winId()).arg(XCB_MAP_STATE_VIEWABLE);
+        // A window shown before is let go by the window manager a little later, as the host holds it.
+        QTRY_VERIFY2(ForeignWindow::Hold(found, host.winId(), QSize(400, 300)) && other->state() == held,
+                     qPrintable(other->state()));
+        if (made == QLatin1String("marked")) {
+            // Never framed: the window manager would have listed it the moment it took it on.
+            QVERIFY(!QTest::qWaitFor([&] { return other->managed(); }, 500));
+            QCOMPARE(other->state(), held);
+        }
     }
 };
 

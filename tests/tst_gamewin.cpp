@@ -419,14 +419,16 @@ private Q_SLOTS:
             BoxAnswer answer;
             answerQuitBox(answer, QStringLiteral("Escape"));
             if (way == 0)
-                QProcess::execute(
+                QVERIFY(DesktopInput::run(
                     QStringLiteral("wmctrl"),
-                    {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(gameWin->winId(), 0, 16)});
+                    {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(gameWin->winId(), 0, 16)}));
             else if (way == 1)
                 keys({QStringLiteral("alt+F4")});
             else
                 clickAt(centreOf(control("ButtonClose")));
-            QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 10000);
+            waitForAnswer(answer);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(answer.title, QStringLiteral("登录器"));
             QCOMPARE(answer.text, QStringLiteral("你确定要退出游戏吗？"));
             QCOMPARE(answer.icon, QMessageBox::Warning);
@@ -439,25 +441,46 @@ private Q_SLOTS:
         }
     }
 
+    // Answered with Return, round after round with a new window whose browser starts late: its window
+    // comes as one of its own, which the window manager gives the keyboard, before, while or after the box
+    // shows; the box has the keyboard all the same once the page's window is placed.
     void closeOkFreesTheWindowAndGivesTheEnvironmentBack()
     {
-        CloseGameWindowAnsweringOk();
-        std::feclearexcept(FE_ALL_EXCEPT);
-        feenableexcept(FE_DIVBYZERO);
-        OpenGameWindow(gameAddress());
-        QVERIFY(gameWin);
-        QTRY_VERIFY(gameWin->isActiveWindow());
-        // Maximised and settled, so that the click lands on the close button.
-        QTRY_COMPARE(gameWin->geometry(), workArea());
-        BoxAnswer answer;
-        answerQuitBox(answer, QStringLiteral("Return"));
-        clickAt(centreOf(control("ButtonClose")));
-        QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 10000);
-        QTRY_VERIFY(gameWin.isNull());
-        // The divide-by-zero trap unmasked before the window opened is back.
-        const int traps = fegetexcept();
-        fedisableexcept(FE_ALL_EXCEPT);
-        QCOMPARE(traps, FE_DIVBYZERO);
+        LateBrowser late;
+        QVERIFY(late.isValid());
+        for (int round = 0; round < 20; ++round) {
+            CloseGameWindowAnsweringOk();
+            std::feclearexcept(FE_ALL_EXCEPT);
+            feenableexcept(FE_DIVBYZERO);
+            late.hold();
+            OpenGameWindow(gameAddress());
+            QVERIFY(gameWin);
+            QTRY_VERIFY(gameWin->isActiveWindow());
+            // Maximised and laid out, so that the click lands on the close button.
+            QTRY_COMPARE(gameWin->geometry(), workArea());
+            QTRY_COMPARE(shownGeometry(gameWin), workArea());
+            // The new window came up under the pointer, where the last one's button was: the button takes a
+            // press once it has seen the pointer come.
+            moveMouse(centreOf(control("ButtonClose")) + QPoint(0, 60));
+            moveMouse(centreOf(control("ButtonClose")));
+            QTRY_VERIFY(control("ButtonClose")->underMouse());
+            BoxAnswer answer;
+            answerQuitBox(answer, QStringLiteral("Return"), true);
+            // The browser let go this long after the click, or before it.
+            const int after = 40 * round - 400;
+            QTimer::singleShot(qMax(0, -after), gameWin, [] { clickAt(centreOf(control("ButtonClose"))); });
+            QTimer::singleShot(qMax(0, after), &late, &LateBrowser::release);
+            waitForAnswer(answer);
+            if (QTest::currentTestFailed()) {
+                qWarning("in round %d", round);
+                return;
+            }
+            QTRY_VERIFY(gameWin.isNull());
+            // The divide-by-zero trap unmasked before the window opened is back.
+            const int traps = fegetexcept();
+            fedisableexcept(FE_ALL_EXCEPT);
+            QCOMPARE(traps, FE_DIVBYZERO);
+        }
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ChromiumHost.h"
+#include "DesktopInput.h"
 #include "EngineView.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
@@ -76,10 +77,8 @@ class TestPages : public QObject
     static void realClick(QWidget *view, QPoint at)
     {
         const QPoint global = view->mapToGlobal(at);
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                                   {QStringLiteral("mousemove"), QString::number(global.x()),
-                                    QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")}),
-                 0);
+        QVERIFY(DesktopInput::xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
+                                       QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")}));
     }
 
 private Q_SLOTS:
@@ -257,8 +256,7 @@ private Q_SLOTS:
         QVERIFY(gameWin);
         QTRY_VERIFY_WITH_TIMEOUT(gameWin->isActiveWindow(), 10000);
         QTRY_COMPARE(ProbeKey(QStringLiteral("q"), 12), QStringLiteral("taken"));
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+q")}),
-                 0);
+        QVERIFY(DesktopInput::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+q")}));
         QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isVisible() && !startWin->TrayIcon1->isVisible(), 5000);
         CloseGameWindowAnsweringOk();
         QVERIFY(program.launcher->isVisible());

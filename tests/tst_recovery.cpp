@@ -10,6 +10,7 @@
 #include "ProgramWindows.h"
 #include "ProgressLine.h"
 #include "RetrySchedule.h"
+#include "RunProgram.h"
 #include "SetupForm.h"
 #include "WebPage.h"
 #include "followForm.h"
@@ -25,6 +26,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <memory>
 
@@ -53,7 +55,10 @@ class TestRecovery : public QObject
                       {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
                        QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
                        served.path()});
-        server->waitForStarted();
+        if (!server->waitForStarted(10000)) {
+            qWarning().noquote() << "the web server did not start:" << server->errorString();
+            return nullptr;
+        }
         return server;
     }
     static void stopServer(std::unique_ptr<QProcess> &server)
@@ -121,16 +126,23 @@ class TestRecovery : public QObject
             if (fields.size() > 1)
                 parents.insert(entry.toLongLong(), fields.at(1).toLongLong());
         }
-        const auto isZygote = [](qint64 pid) {
+        const auto commandLine = [](qint64 pid) {
             QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--type=zygote");
+            return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+        };
+        // A zygote's children, but for the GPU and utility processes one also starts where the browser runs
+        // without its sandbox (Qt WebEngine's renderers keep their zygote's command line).
+        const auto isRenderer = [&](qint64 pid, qint64 parent) {
+            const QByteArray own = commandLine(pid);
+            return commandLine(parent).contains("--type=zygote") && !own.contains("--type=gpu-process")
+                && !own.contains("--type=utility");
         };
         QSet<qint64> renderers;
         for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
             qint64 ancestor = it.value();
             while (ancestor > 1 && ancestor != browser)
                 ancestor = parents.value(ancestor, 0);
-            if (ancestor == browser && isZygote(it.value()))
+            if (ancestor == browser && isRenderer(it.key(), it.value()))
                 renderers.insert(it.key());
         }
         return renderers;
@@ -176,6 +188,7 @@ private Q_SLOTS:
         SaveDesktopPicture(QStringLiteral("offline-launcher"));
 
         auto server = startServer(port);
+        QVERIFY(server);
         // The next tries come at most 30 s apart; the first ones much sooner.
         QTRY_VERIFY_WITH_TIMEOUT(showsServedPage(view), 20000);
         QVERIFY(!recoveryOf(view)->isShowingOurPage());
@@ -212,11 +225,12 @@ private Q_SLOTS:
         SaveDesktopPicture(QStringLiteral("offline-game"));
 
         auto server = startServer(port);
-        QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(QStringLiteral("python3"),
-                                                   {QStringLiteral("-c"),
-                                                    QStringLiteral("import urllib.request;urllib.request.urlopen("
-                                                                   "'http://127.0.0.1:%1/')")
-                                                        .arg(port)})
+        QVERIFY(server);
+        QTRY_VERIFY_WITH_TIMEOUT(RunProgram(QStringLiteral("python3"),
+                                            {QStringLiteral("-c"),
+                                             QStringLiteral("import urllib.request;urllib.request.urlopen("
+                                                            "'http://127.0.0.1:%1/', timeout=5)")
+                                                 .arg(port)})
                                      == 0,
                                  10000);
         QVERIFY(showsOurPage(host));
@@ -278,13 +292,40 @@ private Q_SLOTS:
         OpenGameWindow(address.toString());
         QVERIFY(gameWin);
         TPageHost *host = gameWin->GamePage();
+        // What the host told, to show with a failure.
+        QElapsedTimer clock;
+        clock.start();
+        QStringList told;
+        QObject listening; // ends the connections below with the test, however it ends
+        const auto tell = [&](const QString &what) {
+            told << QStringLiteral("%1 ms %2 at %3").arg(clock.elapsed()).arg(what, host->Address().toString());
+        };
+        connect(host, &TPageHost::LoadStarted, &listening, [&] { tell(QStringLiteral("started")); });
+        connect(host, &TPageHost::LoadFinished, &listening,
+                [&](bool ok) { tell(ok ? QStringLiteral("finished") : QStringLiteral("finished, failed")); });
+        connect(host, &TPageHost::LoadFailed, &listening,
+                [&](const QUrl &failed) { tell(QStringLiteral("failed for ") + failed.toString()); });
         QTRY_VERIFY_WITH_TIMEOUT(pageText(host).contains(QStringLiteral("ERR_SSL_PROTOCOL_ERROR")), 15000);
         QVERIFY(!showsOurPage(host));
         SaveDesktopPicture(QStringLiteral("tls-failure"));
+        tell(QStringLiteral("error page shown"));
         // Past the first scheduled retry: still the engine's page, loaded no more.
         QSignalSpy starts(host, &TPageHost::LoadStarted);
-        QVERIFY(!QTest::qWaitFor([&] { return !starts.isEmpty() || showsOurPage(host) || host->Address() != address; },
-                                 TRetrySchedule::FirstDelayMs + 1000));
+        QString seen;
+        const bool changed = QTest::qWaitFor(
+            [&] {
+                if (!starts.isEmpty())
+                    seen = QStringLiteral("loaded again (%1 starts)").arg(starts.count());
+                else if (host->Address() != address)
+                    seen = QStringLiteral("the address became '%1'").arg(host->Address().toString());
+                else if (showsOurPage(host))
+                    seen = QStringLiteral("our offline page shown");
+                return !seen.isEmpty();
+            },
+            TRetrySchedule::FirstDelayMs + 1000);
+        QVERIFY2(!changed,
+                 qPrintable(seen + QStringLiteral(" at %1 ms; told: ").arg(clock.elapsed())
+                            + told.join(QStringLiteral("; "))));
         CloseGameWindowAnsweringOk();
     }
 
@@ -314,8 +355,15 @@ private Q_SLOTS:
             const QSet<qint64> killed = gamePageProcesses(host);
             QVERIFY(!killed.isEmpty());
             QSignalSpy crashed(host, &TPageHost::PageCrashed);
-            for (const qint64 pid : killed)
-                QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+            // The browser may end one of them itself meanwhile (a spare renderer it had no use for).
+            int ended = 0;
+            for (const qint64 pid : killed) {
+                const bool killedNow = ::kill(pid_t(pid), SIGKILL) == 0;
+                QVERIFY2(killedNow || errno == ESRCH,
+                         qPrintable(QStringLiteral("pid %1: %2").arg(pid).arg(qt_error_string(errno))));
+                ended += killedNow ? 1 : 0;
+            }
+            QVERIFY(ended > 0);
             QTRY_COMPARE_WITH_TIMEOUT(crashed.count(), 1, 10000);
             QVERIFY(gameWin && gameWin->isVisible());
             QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));

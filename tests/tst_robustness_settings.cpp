@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -144,7 +145,11 @@ private Q_SLOTS:
                     return true;
             return false;
         };
+        QElapsedTimer clock;
+        clock.start();
         while (running()) {
+            QVERIFY2(clock.elapsed() < 60000,
+                     qPrintable(QStringLiteral("writers still running after 60 s, %1 reads").arg(reads)));
             QSettings ini(file, QSettings::IniFormat);
             QCOMPARE(ini.status(), QSettings::NoError);
             QCOMPARE(ini.value(QStringLiteral("Other")).toString(), QStringLiteral("kept"));

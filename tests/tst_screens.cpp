@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 // Two monitors side by side (Qt's offscreen platform with two screens of its own: the X test server
@@ -44,17 +45,31 @@ private Q_SLOTS:
         QCOMPARE(settings.geometry().center(), target->availableGeometry().center());
     }
 
-    // A window maximised on the second screen is fitted to that screen's work area, not the primary one's.
+    void fitKeepsTheWindowOnItsScreen_data()
+    {
+        QTest::addColumn<int>("told");
+        QTest::newRow("told its screen") << 1;
+        // As in the resize that took it there, or while the window manager takes it into its frame.
+        QTest::newRow("not told yet") << 0;
+    }
+
+    // A window maximised on the second screen is fitted to that screen's work area, not the primary one's,
+    // whichever screen Qt last told the window of.
     void fitKeepsTheWindowOnItsScreen()
     {
+        QFETCH(int, told);
         QWidget window(nullptr, Qt::FramelessWindowHint);
         window.setGeometry(QRect(second()->geometry().topLeft() + QPoint(50, 50), QSize(400, 300)));
         window.showMaximized();
         QTRY_VERIFY(window.isMaximized());
         QTRY_COMPARE(window.screen(), second());
+        window.windowHandle()->setScreen(QGuiApplication::screens().at(told));
+        QCOMPARE(window.screen(), QGuiApplication::screens().at(told));
         FitToWorkArea(&window);
-        QCOMPARE(window.screen(), second());
         QCOMPARE(window.geometry(), second()->availableGeometry());
+        // The offscreen platform tells a window of no screen of its own: only one told stays told.
+        if (told == 1)
+            QCOMPARE(window.screen(), second());
     }
 };
 

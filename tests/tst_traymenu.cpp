@@ -5,6 +5,7 @@
 #include "Mywinex.h"
 #include "PageHost.h"
 #include "PageTestHelpers.h"
+#include "RunProgram.h"
 #include "Screenshot.h"
 #include "SetupForm.h"
 #include "SoundServer.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,7 +39,7 @@ class TestTrayMenu : public QObject
     const LaunchProfile Profile;
     QString base;
 
-    static void xdo(const QStringList &args) { QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0); }
+    static void xdo(const QStringList &args) { QCOMPARE(RunProgram(QStringLiteral("xdotool"), args), 0); }
     static void clickAt(QPoint global, int button)
     {
         QVERIFY(DesktopInput::movePointer(global));
@@ -140,13 +142,25 @@ class TestTrayMenu : public QObject
             ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
             : QStringList();
     }
-    // Answers the next modal box with `button` once it shows; gives its text.
+    // Answers the next modal box with `button` once it shows; gives its text. Gives up after 20 s, closing
+    // a modal window of another kind, whose exec() the test would otherwise wait in for ever.
     static void answerBox(QString *text, QMessageBox::StandardButton button)
     {
         auto *timer = new QTimer;
         timer->setInterval(50);
-        QObject::connect(timer, &QTimer::timeout, [timer, text, button] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(timer, &QTimer::timeout, [timer, text, button, waited] {
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box && waited.elapsed() > 20000) {
+                qWarning("no message box to answer in 20 s; the modal window then: %s",
+                         modal ? modal->metaObject()->className() : "none");
+                if (modal)
+                    modal->close();
+                timer->stop();
+                timer->deleteLater();
+            }
             if (!box)
                 return;
             *text = box->text();
@@ -332,9 +346,9 @@ private Q_SLOTS:
             if (geteuid() != 0)
                 QSKIP("mounting a full folder needs root");
             QVERIFY(QDir().mkpath(shotFolder()));
-            QCOMPARE(QProcess::execute(QStringLiteral("mount"),
-                                       {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                        QStringLiteral("size=4k"), QStringLiteral("zorvek-full"), shotFolder()}),
+            QCOMPARE(RunProgram(QStringLiteral("mount"),
+                                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                 QStringLiteral("size=4k"), QStringLiteral("zorvek-full"), shotFolder()}),
                      0);
         } else {
             QFile blocker(shotFolder());
@@ -343,7 +357,7 @@ private Q_SLOTS:
         gameWin->TakeScreenshot();
         const QStringList left = shots();
         if (diskFull)
-            QProcess::execute(QStringLiteral("umount"), {shotFolder()});
+            RunProgram(QStringLiteral("umount"), {shotFolder()});
         QTRY_VERIFY(balloonText().contains(QStringLiteral("截图未能保存")));
         QVERIFY2(balloonText().contains(QDir::toNativeSeparators(shotFolder())), qPrintable(balloonText()));
         if (diskFull)

@@ -5,9 +5,9 @@ import subprocess
 import unittest
 
 from zorvek_e2e import (LAUNCHER_SIZE, press_settings_ok, type_boss_key, DesktopTestCase, active_window, click,
-                        find_windows, geometry, is_viewable, key, launcher_start_point, reset_keyboard, run, screenshot,
-                        small_windows, stays, wait_box, wait_launcher_page, wait_title_bar, wait_until, wait_window,
-                        window_of_size, work_area)
+                        find_windows, geometry, is_viewable, key, launcher_start_point, read_line, reset_keyboard, run,
+                        screenshot, small_windows, stays, wait_box, wait_launcher_page, wait_title_bar, wait_until,
+                        wait_window, window_of_size, work_area)
 
 BASE = int(os.environ.get("ZORVEK_DEMO_BASE_PORT") or 0)
 GRAB = os.environ.get("ZORVEK_XGRABKEY", "")
@@ -93,7 +93,7 @@ class BossKey(DesktopTestCase):
         setup = self.type_combination(game, "ctrl+alt+w")
         other = subprocess.Popen([GRAB, "w", CONTROL_MOD1], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.addCleanup(other.kill)
-        self.assertEqual(other.stdout.readline().strip(), "grabbed")
+        self.assertEqual(read_line(other, other.stdout).strip(), "grabbed")
         press_settings_ok(setup)
         wait_box("Zorvek", self.app.pid)
         screenshot("boss-taken")
@@ -142,8 +142,8 @@ class BossKey(DesktopTestCase):
         # Another program holds the key of the US A, where AZERTY has its Q.
         other = subprocess.Popen([GRAB, "a", CONTROL_MOD1], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.addCleanup(other.wait, 5)
-        self.addCleanup(other.communicate)
-        self.assertEqual(other.stdout.readline().strip(), "grabbed")
+        self.addCleanup(other.communicate, timeout=10)
+        self.assertEqual(read_line(other, other.stdout).strip(), "grabbed")
         key("ctrl+alt+q")
         wait_until(lambda: not is_viewable(game) and not self.tray_visible(), what="hidden by the key", timeout=5)
         self.addCleanup(reset_keyboard)

@@ -13,9 +13,10 @@ import time
 import unittest
 import urllib.parse
 
-from zorvek_e2e import (LAUNCHER_PAGE, browser_windows_on_desktop, PAGE_START, DesktopTestCase, OwnDesktop, active_window, click, find_windows, geometry, grab, is_viewable, key,
-                        launcher_start_point, move_pointer, wait_title_bar, root_pixel, run, screenshot, small_windows, stays,
-                        wait_box, wait_launcher_page, wait_until, window_of_size, work_area)
+from zorvek_e2e import (LAUNCHER_PAGE, PAGE_START, DesktopTestCase, ManagedWindows, OwnDesktop, active_window,
+                        browser_windows_on_desktop, click, find_windows, geometry, grab, is_viewable, key,
+                        launcher_start_point, move_pointer, root_pixel, run, screenshot, small_windows, stays,
+                        wait_box, wait_launcher_page, wait_title_bar, wait_until, window_of_size, work_area)
 
 from chromium_e2e import (SOURCE, PORTAL_LOG, BASE, CHAT, KEYS, WOPEN, REFRESH, RESTORE, LAUNCHER_CLOSE,
                           HIDE, HOST_BUTTONS, HOST_BLUE, FRAME_BUTTONS, FRAME_PLACE, FRAME_GREEN, GAME_TITLE,
@@ -32,6 +33,8 @@ class ChromiumWindow(DesktopTestCase):
         # home until it has ended: the next case's home is made only once it has.
         ending = []
         self.addCleanup(lambda: wait_until(lambda: not any(alive(p) for p in ending), 30, what="browser ended"))
+        self.managed = ManagedWindows()
+        self.addCleanup(self.managed.new_ones)
         self.app = self.start_app({"ZORVEK_ENGINE": "chromium"})
         self.addCleanup(lambda: ending.extend(self.browsers()))
         self.addCleanup(lambda: screenshot("chromium-end-" + self._testMethodName))
@@ -100,6 +103,17 @@ class ChromiumHost(ChromiumWindow):
         px, py, pw, ph = geometry(self.page_window())
         self.assertTrue(gx < px + pw // 2 < gx + gw and gy < py + ph // 2 < gy + gh, "browser window inside the game window")
         screenshot("chromium-1-game")
+        # Taken into the game window as it was made: never on the desktop, with a taskbar button of its own.
+        self.assertEqual([w for w in self.managed.new_ones()
+                          if "ZorvekPage" in run("xprop", "-id", str(w), "WM_CLASS", check=False)], [])
+
+        # The browser's own lines go to its log in its profile, never to the player's terminal.
+        browser_line = re.compile(r"^(\[\d+:\d+:\d{4}/\d{6}\.\d+:|/usr/bin/chromium:)", re.M)
+        self.assertIsNone(browser_line.search(self.app.output()), "the browser's output among the program's")
+        logs = glob.glob(os.path.join(os.environ["XDG_DATA_HOME"], "Zorvek", "chromium-*", "zorvek-browser.log"))
+        self.assertEqual(len(logs), 1, "one browser log, in the build's own profile")
+        with open(logs[0]) as f:
+            self.assertRegex(f.read(), browser_line)
 
         # The browser's own lines go to its log in its profile, never to the player's terminal.
         browser_line = re.compile(r"^(\[\d+:\d+:\d{4}/\d{6}\.\d+:|/usr/bin/chromium:)", re.M)

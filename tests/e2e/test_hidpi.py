@@ -122,7 +122,8 @@ class HiDpiLauncher(HiDpiDesktop):
             with self.subTest(scale=scale, xft_dpi=xft_dpi, env=env):
                 run("xrdb", "-remove")
                 if xft_dpi:
-                    subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %d\n" % xft_dpi, text=True, check=True)
+                    subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %d\n" % xft_dpi, text=True, check=True,
+                                   timeout=20)
                 app, win, x, y, w, h = self.launcher_at(scale, env)
                 self.check_outline(win, x, y, w, h)
                 screenshot("hidpi-launcher-%g%s" % (scale, "-xft" if xft_dpi else ""))

@@ -81,7 +81,8 @@ class ConfigureCounter:
             last[0] = now
             return same
 
-        wait_until(lambda: stays(unchanged, seconds), timeout, interval=0, what="configure events to stop")
+        wait_until(lambda: stays(unchanged, seconds), timeout, interval=0,
+                   what=lambda: "configure events to stop (%d so far)" % self.count())
         return last[0]
 
     def stop(self):
@@ -108,8 +109,8 @@ class TwoMonitors(OwnDesktop, DesktopTestCase):
         game = wait_until(lambda: [w for w in find_windows("TamberlyOrrinath", app.pid) if w != launcher],
                           what="game window")[0]
         events = ConfigureCounter(self, game)
-        wait_until(lambda: geometry_or_none(game) == area, 30, what="game window on %s, not %s" % (
-            area, geometry_or_none(game)))
+        wait_until(lambda: geometry_or_none(game) == area, 30,
+                   what=lambda: "game window on %s, not %s" % (area, geometry_or_none(game)))
         settled_count = events.quiet()
         self.assertLessEqual(settled_count, 12, "configure events while maximising")
         self.assertEqual(geometry(game), area, "the panel of the monitor stays uncovered")
@@ -122,9 +123,11 @@ class TwoMonitors(OwnDesktop, DesktopTestCase):
             gx, gy, gw, _ = geometry(game)
             click(gx + gw - 550 + MAX_RESTORE[0], gy + MAX_RESTORE[1])
             if state == "restored":
-                wait_until(lambda: geometry_or_none(game) not in (None, area), what="restored")
+                wait_until(lambda: geometry_or_none(game) not in (None, area),
+                           what=lambda: "restored, not %s" % (geometry_or_none(game),))
             else:
-                wait_until(lambda: geometry_or_none(game) == area, what="maximised again")
+                wait_until(lambda: geometry_or_none(game) == area,
+                           what=lambda: "maximised again on %s, not %s" % (area, geometry_or_none(game)))
             self.assertLessEqual(events.quiet() - before, 12, "configure events when %s" % state)
             gx, gy, gw, gh = geometry(game)
             self.assertTrue(second[0] <= gx + gw // 2 < second[0] + second[2], "%s on the second monitor" % state)
@@ -149,7 +152,8 @@ class TwoMonitorsWithoutStruts(OwnDesktop, DesktopTestCase):
         with open(os.path.join(config, "rc.xml"), "w") as f:
             f.write(rc)
         run("openbox", "--reconfigure")
-        wait_until(lambda: work_area()[1] == self.BAR, what="work area below the strip, not %s" % (work_area(),))
+        wait_until(lambda: work_area()[1] == self.BAR,
+                   what=lambda: "work area below the strip, not %s" % (work_area(),))
 
     def test_launcher_centres_on_the_work_area(self):
         self.keep_top_strip()

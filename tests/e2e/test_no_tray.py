@@ -33,7 +33,7 @@ class NoTray(OwnDesktop, DesktopTestCase):
         env = dict(os.environ, HOME=os.path.join(ROOT, "tint2-home"))
         os.makedirs(env["HOME"], exist_ok=True)
         tint2 = subprocess.Popen(["tint2"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (tint2.poll() is None) and (tint2.kill(), tint2.wait()))
+        self.addCleanup(lambda: (tint2.poll() is None) and (tint2.kill(), tint2.wait(10)))
         return tint2
 
     def open_game(self, app):

@@ -17,7 +17,7 @@ import time
 import unittest
 
 from zorvek_e2e import (BINARY, LAUNCHER_SIZE, press_settings_ok, type_boss_key, App, DesktopTestCase, click, find_windows,
-                        geometry, is_viewable, key, launcher_start_point, run, screenshot, stays, wait_box,
+                        geometry, is_viewable, key, launcher_start_point, read_line, run, screenshot, stays, wait_box,
                         wait_launcher_page, wait_title_bar, wait_until, window_of_size, work_area)
 
 BASE = int(os.environ.get("ZORVEK_DEMO_BASE_PORT") or 0)
@@ -285,7 +285,7 @@ class HotKeys(Robust):
         other = subprocess.Popen([GRAB, "w", CONTROL_MOD1], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.addCleanup(other.stdout.close)
         self.addCleanup(other.kill)
-        self.assertEqual(other.stdout.readline().strip(), "grabbed")
+        self.assertEqual(read_line(other, other.stdout).strip(), "grabbed")
         self.start()
         game = self.open_game()
         self.assertTrue(stays(lambda: not self.boxes(), 1.0), "a box")

@@ -3,6 +3,8 @@ import os
 import subprocess
 import unittest
 
+from zorvek_e2e import read_line
+
 BINARY = os.environ.get("ZORVEK_BINARY", "")
 NOTICE = "Zorvek: running as root, so the web pages run without the browser sandbox"
 
@@ -15,14 +17,14 @@ class RootNotice(unittest.TestCase):
         proc = subprocess.Popen([BINARY], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         try:
             # The notice comes before anything else of the program's; its first line decides.
-            first = proc.stderr.readline()
+            first = read_line(proc, proc.stderr)
         finally:
             proc.terminate()
             try:
                 proc.wait(20)
             except subprocess.TimeoutExpired:
                 proc.kill()
-                proc.wait()
+                proc.wait(10)
         self.assertTrue(first.startswith(NOTICE), first)
 
 

@@ -1,45 +1,41 @@
 """One running copy per user: a second start brings the first forward and ends with 0, showing nothing;
 a socket left by a killed copy does not stop the next start; a start while the first is ending waits for
 it to be gone."""
+import glob
 import os
 import re
 import signal
 import subprocess
 import unittest
 
-from zorvek_e2e import (DesktopTestCase, close_window, find_windows, is_viewable, key, run, wait_box, wait_until,
-                        wait_window)
+from zorvek_e2e import (DesktopTestCase, ManagedWindows, close_window, find_windows, is_viewable, key, run,
+                        wait_box, wait_until, wait_window)
 
 LAUNCHER = "TamberlyOrrinath"
-
-
-class ManagedWindows:
-    """Every window the window manager takes on while it runs: it lists each one in _NET_CLIENT_LIST from
-    the moment it is mapped, also a window whose program has ended since."""
-
-    def __init__(self):
-        self.proc = subprocess.Popen(["stdbuf", "-oL", "xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
-                                     stdout=subprocess.PIPE, text=True)
-        self.seen = set()
-        self.add(self.proc.stdout.readline())
-        self.before = set(self.seen)  # the list as it was at the start
-
-    def add(self, line):
-        self.seen.update(int(w, 16) for w in re.findall(r"0x[0-9a-f]+", line))
-
-    def new_ones(self):
-        """Windows taken on since the start, once the spy has stopped."""
-        self.proc.terminate()
-        out, _ = self.proc.communicate(10)
-        for line in out.splitlines():
-            self.add(line)
-        return self.seen - self.before
 
 
 def window_pid(window):
     """The window's _NET_WM_PID, or None for a window that is gone."""
     found = re.search(r"= (\d+)", run("xprop", "-id", str(window), "_NET_WM_PID", check=False))
     return int(found.group(1)) if found else None
+
+
+def process_tree(pid):
+    """The process and every process under it, as they are now: the program's browser is its own."""
+    children = {}
+    for stat in glob.glob("/proc/[0-9]*/stat"):
+        try:
+            with open(stat) as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(stat.split("/")[2]))
+    tree, todo = set(), [pid]
+    while todo:
+        each = todo.pop()
+        tree.add(each)
+        todo.extend(children.get(each, []))
+    return tree
 
 
 class SingleInstance(DesktopTestCase):
@@ -51,8 +47,9 @@ class SingleInstance(DesktopTestCase):
         second = self.start_app()
         self.assertEqual(second.wait_exit(30), 0)
         # Nothing of the second copy was ever shown, not even for a moment: whatever window came meanwhile
-        # is the first copy's.
-        self.assertEqual([w for w in managed.new_ones() if window_pid(w) != first.pid], [])
+        # is the first copy's, or its game page's browser's.
+        firsts = process_tree(first.pid)
+        self.assertEqual([(w, window_pid(w)) for w in managed.new_ones() if window_pid(w) not in firsts], [])
         self.assertEqual(find_windows(LAUNCHER), [launcher])
 
         # Minimised, the launcher comes back for the next start.
@@ -94,11 +91,14 @@ class SingleInstance(DesktopTestCase):
             shown = find_windows(LAUNCHER, second.pid, visible=False)
             if first.proc.poll() is not None:
                 return True
-            self.assertIsNone(second.proc.poll(), "the second start ended while the first was ending")
+            if second.proc.poll() is not None:
+                self.fail("the second start ended (with %d) while the first was ending; its output ends: %r"
+                          % (second.proc.returncode, second.output()[-300:]))
             self.assertEqual(shown, [], "the second copy started while the first still ran")
             return False
 
-        wait_until(first_ended, timeout=30, what="first copy ended")
+        wait_until(first_ended, timeout=30,
+                   what=lambda: "first copy ended (it still runs; the second's output: %r)" % second.output()[-300:])
         self.assertEqual(first.proc.returncode, 0)
         wait_window(LAUNCHER, second.pid)
         self.assertIsNone(second.proc.poll())

@@ -1,6 +1,7 @@
 """Helpers for driving the real Zorvek executable on the test desktop with real X input."""
 import os
 import re
+import select
 import shutil
 import subprocess
 import time
@@ -15,13 +16,24 @@ def run(*args, check=True, timeout=20):
 
 
 def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
+    """predicate()'s first true value; `what` may be a function, which then says at the timeout what is
+    there instead."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         value = predicate()
         if value:
             return value
         time.sleep(interval)
-    raise AssertionError("timed out waiting for " + what)
+    raise AssertionError("timed out waiting for " + (what() if callable(what) else what))
+
+
+def read_line(proc, stream, timeout=20.0):
+    """The next line `proc` writes on `stream`, a pipe of its, within `timeout` seconds: the line must come in
+    one write, as a flushed print's does."""
+    if not select.select([stream], [], [], timeout)[0]:
+        state = "still running" if proc.poll() is None else "ended with %s" % proc.returncode
+        raise AssertionError("no line from %s in %ss: %s" % (" ".join(proc.args), timeout, state))
+    return stream.readline()
 
 
 def stays(predicate, seconds, interval=0.1):
@@ -85,6 +97,30 @@ def find_windows(name=None, pid=None, visible=True):
         if g is not None and min(g[2:]) > 40:
             found.append(w)
     return found
+
+
+class ManagedWindows:
+    """Every window the window manager takes on while it runs: it lists each one in _NET_CLIENT_LIST from
+    the moment it is mapped, also a window whose program has ended since."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["stdbuf", "-oL", "xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
+                                     stdout=subprocess.PIPE, text=True)
+        self.seen = set()
+        self.add(self.proc.stdout.readline())
+        self.before = set(self.seen)  # the list as it was at the start
+
+    def add(self, line):
+        self.seen.update(int(w, 16) for w in re.findall(r"0x[0-9a-f]+", line))
+
+    def new_ones(self):
+        """Windows taken on since the start, once the spy has stopped."""
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            out, _ = self.proc.communicate(10)
+            for line in out.splitlines():
+                self.add(line)
+        return self.seen - self.before
 
 
 def window_of_size(name, pid, size):
@@ -160,7 +196,7 @@ def grab(x, y, w, h):
 def root_pixel(x, y):
     """The colour on screen at (x, y) as an (r, g, b) tuple."""
     out = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "txt:-"],
-                         capture_output=True, text=True, check=True).stdout
+                         capture_output=True, text=True, check=True, timeout=20).stdout
     m = re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1])
     return tuple(int(v) for v in m.groups())
 
@@ -269,7 +305,11 @@ class App:
         return self.proc.pid
 
     def wait_exit(self, timeout=20):
-        return self.proc.wait(timeout)
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("pid %d still runs after %s s; its output ends: %s"
+                                 % (self.pid, timeout, self.output()[-500:])) from None
 
     def output(self):
         self.log.flush()

@@ -1,0 +1,97 @@
+#include "PageWindow.h"
+
+#include "EmbeddedShown.h"
+#include "ForeignWindow.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <utility>
+
+namespace {
+
+constexpr int CheckMs = 50;
+// How long the browser has to make its window, a start that waits for a cold disk included.
+constexpr int MadeWithinMs = 30000;
+// Checks, once placed, that the window stays ours: a window manager may still be letting it go.
+constexpr int SettledChecks = 20;
+
+} // namespace
+
+TPageWindow::TPageWindow(QWidget *host)
+    : QObject(host)
+    , FHost(host)
+    , FHolding(new QTimer(this))
+    , FShown(new TEmbeddedShown(host))
+{
+    connect(FHolding, &QTimer::timeout, this, &TPageWindow::Hold);
+    // The window manager gives the keyboard to our top-level window; the page is where it goes on to, unless
+    // a dialog of ours is up (the quit question, the page's own): a late focus would take it from the dialog.
+    new TFocusWatch([host] { return host->window()->internalWinId(); },
+                    [this] {
+                        if (FWindow && FHost->window()->focusWidget() == FHost && !QApplication::activeModalWidget())
+                            ForeignWindow::Focus(FWindow);
+                    },
+                    this);
+}
+
+void TPageWindow::Catch(qint64 pid, const QByteArray &windowClass, const QByteArray &mark)
+{
+    // Taken as the browser makes it, before it shows it: shown on the desktop first, it would flash there
+    // with a taskbar button of its own and take the focus.
+    FCatch = new TForeignWindowCatch(
+        pid, windowClass, mark, [this](quintptr window) { Take(window); }, this);
+    QTimer::singleShot(MadeWithinMs, this, [this] {
+        if (FWindow)
+            return;
+        qWarning("chromium made no window for its page within %d s: the page cannot be shown", MadeWithinMs / 1000);
+        delete std::exchange(FCatch, nullptr);
+    });
+}
+
+void TPageWindow::Take(quintptr window)
+{
+    FWindow = window;
+    if (FCatch)
+        std::exchange(FCatch, nullptr)->deleteLater();
+    ForeignWindow::Embed(FWindow, FHost->winId(), FHost->size() * FHost->devicePixelRatio());
+    FShown->SetWindow(FWindow);
+    KeyboardAfterPlacing();
+    FHolding->start(CheckMs);
+    Q_EMIT Placed();
+}
+
+void TPageWindow::Hold()
+{
+    // The window manager lets it go, and the browser places and shows it, a little after it was moved.
+    if (!ForeignWindow::Hold(FWindow, FHost->winId(), FHost->size() * FHost->devicePixelRatio())) {
+        FChecks = 0;
+        KeyboardAfterPlacing();
+    } else if (++FChecks >= SettledChecks) {
+        FHolding->stop();
+    }
+}
+
+// Shown as a top-level, the browser's window asked for the keyboard and the window manager gave it; taken
+// from the window manager, it left the keyboard nowhere. A dialog of ours that came up meanwhile gets it
+// back (it may even have been refused it on showing); the page only when no dialog is up.
+void TPageWindow::KeyboardAfterPlacing()
+{
+    if (QWidget *dialog = QApplication::activeModalWidget())
+        dialog->activateWindow();
+    else if (FHost->hasFocus())
+        ForeignWindow::Focus(FWindow);
+}
+
+void TPageWindow::Fit()
+{
+    if (FWindow)
+        ForeignWindow::Resize(FWindow, FHost->size() * FHost->devicePixelRatio());
+}
+
+void TPageWindow::HostFocused()
+{
+    // While a dialog of ours is up the keyboard stays with it, also when the window behind it gets the focus.
+    if (FWindow && !QApplication::activeModalWidget())
+        ForeignWindow::Focus(FWindow);
+}
