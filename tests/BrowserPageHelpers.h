@@ -127,8 +127,16 @@ inline void OpenBrowserPage(const QString &address)
                              10000);
     gameWin->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(gameWin));
-    QVERIFY(stateBecomes(
-        QStringLiteral("audio"), [](const QString &now) { return !now.isEmpty(); }, 20000));
+    const bool up = stateBecomes(
+        QStringLiteral("audio"), [](const QString &now) { return !now.isEmpty(); }, 20000);
+    QVERIFY2(up,
+             qPrintable(QStringLiteral("the page is at %1 (asked for %2), its document says %3")
+                            .arg(view()->Address().toString(), view()->RequestedAddress().toString(),
+                                 RunPageScriptAndWait(view(),
+                                                      QStringLiteral("location.href + ' ' + "
+                                                                     "document.readyState"),
+                                                      1000)
+                                     .toString())));
 }
 inline QStringList opened()
 {

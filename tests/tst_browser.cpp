@@ -368,7 +368,7 @@ private Q_SLOTS:
     // window to the player: it takes keys as before.
     void launcherDialogLeavesGameFree()
     {
-        QWebEngineView *launcher = EngineViewOf(followWin->startWeb);
+        TPageHost *launcher = followWin->startWeb;
         QVERIFY(!program.launcher->isVisible());
         QWidget *owner = nullptr;
         bool gameActive = false;

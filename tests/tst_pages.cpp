@@ -1,10 +1,9 @@
-#include "ChromiumHost.h"
 #include "DesktopInput.h"
-#include "EngineView.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
+#include "PageRenderer.h"
 #include "PageTestHelpers.h"
 #include "ProgramWindows.h"
 #include "SetupForm.h"
@@ -17,9 +16,6 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <csignal>
 #include <memory>
 
@@ -33,7 +29,7 @@ class TestPages : public QObject
     QString base;
     ProgramWindows program;
 
-    QWebEngineView *launcherView() const { return followWin ? EngineViewOf(followWin->startWeb) : nullptr; }
+    static TPageHost *launcherView() { return followWin ? followWin->startWeb : nullptr; }
     // The game windows the player has: opened ones, not the hidden one built ahead for the next start.
     static QList<TgameWin *> gameWindows(bool opened = true)
     {
@@ -61,22 +57,15 @@ class TestPages : public QObject
     }
     bool loadLauncherPage(const QString &path)
     {
-        QSignalSpy loads(launcherView()->page(), &QWebEnginePage::loadFinished);
-        launcherView()->load(QUrl(base + path));
+        QSignalSpy loads(launcherView(), &TPageHost::LoadFinished);
+        launcherView()->Load(QUrl(base + path));
         return QTest::qWaitFor([&] { return !loads.isEmpty(); }, 20000) && loads.last().at(0).toBool();
     }
-    // The process the engine runs the game page in: Qt WebEngine's renderer, or on chromium the browser
-    // of the window's own, whose renderers come and go with the sites it shows.
-    static qint64 pageProcess(const TPageHost *host)
+    // A click at a point of the page, in its own (CSS) pixels: the host's at the page's zoom.
+    static void realClick(TPageHost *view, QPointF at)
     {
-        if (QWebEngineView *view = EngineViewOf(host))
-            return view->page()->renderProcessPid();
-        const auto *chromium = qobject_cast<const TChromiumHost *>(host);
-        return chromium ? chromium->ProcessId() : 0;
-    }
-    static void realClick(QWidget *view, QPoint at)
-    {
-        const QPoint global = view->mapToGlobal(at);
+        const qreal zoom = view->ZoomFactor();
+        const QPoint global = view->mapToGlobal(QPoint(qRound(at.x() * zoom), qRound(at.y() * zoom)));
         QVERIFY(DesktopInput::xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
                                        QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")}));
     }
@@ -103,17 +92,17 @@ private Q_SLOTS:
         TgameWin *ahead = builtAhead();
         QVERIFY(!ahead->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(ahead->GamePage()->Address(), QUrl(QStringLiteral("about:blank")), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(pageProcess(ahead->GamePage()) > 0, 10000);
-        const qint64 process = pageProcess(ahead->GamePage());
+        pid_t process = 0;
+        QVERIFY(QTest::qWaitFor([&] { return (process = PageRenderer::Of(ahead->GamePage(), 1000)) > 0; }, 10000));
 
         QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
-        launcherView()->page()->runJavaScript(QStringLiteral("location.href = document.getElementById('twice').href;"));
+        launcherView()->RunScript(QStringLiteral("location.href = document.getElementById('twice').href;"), {});
         QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
         QCOMPARE(gameWin.data(), ahead);
         QTRY_COMPARE_WITH_TIMEOUT(gameWin->GamePage()->Address().query(), QStringLiteral("server=7"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(RunPageScriptAndWait(gameWin->GamePage(), QStringLiteral("history.length"), 1000), 1,
                                   20000);
-        QCOMPARE(pageProcess(gameWin->GamePage()), process);
+        QCOMPARE(PageRenderer::Of(gameWin->GamePage()), process);
         QTRY_VERIFY_WITH_TIMEOUT(gameWin->isMaximized(), 10000);
         QVERIFY(!program.launcher->isVisible());
         QVERIFY(!builtAhead());
@@ -149,10 +138,11 @@ private Q_SLOTS:
         QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
 
         if (scriptClicks > 0) {
-            launcherView()->page()->runJavaScript(
+            launcherView()->RunScript(
                 QStringLiteral("for (let i = 0; i < %1; ++i) document.getElementById('%2').click();")
                     .arg(scriptClicks)
-                    .arg(element));
+                    .arg(element),
+                {});
         } else {
             const QVariantList centre
                 = RunPageScriptAndWait(launcherView(),
@@ -162,7 +152,7 @@ private Q_SLOTS:
                                            .arg(element))
                       .toList();
             QCOMPARE(centre.size(), 2);
-            realClick(launcherView(), QPoint(centre[0].toInt(), centre[1].toInt()));
+            realClick(launcherView(), QPointF(centre[0].toDouble(), centre[1].toDouble()));
         }
         // The launcher refuses each start address as it comes, within the click's own handling; by the time
         // the game page has loaded, every hand-over has been made.
@@ -202,9 +192,8 @@ private Q_SLOTS:
         QVERIFY(gameWindows().isEmpty());
         QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
         QStringList asked;
-        const QMetaObject::Connection watch
-            = connect(launcherView()->page(), &QWebEnginePage::newWindowRequested, this,
-                      [&](QWebEngineNewWindowRequest &request) { asked << request.requestedUrl().toString(); });
+        const QMetaObject::Connection watch = connect(launcherView(), &TPageHost::NewWindowRequested, this,
+                                                      [&](const QUrl &requested) { asked << requested.toString(); });
         const auto unwatch = qScopeGuard([&] { disconnect(watch); });
         RunPageScriptAndWait(launcherView(),
                              QStringLiteral("const b = document.createElement('a'); b.target = '_blank';"
@@ -234,7 +223,7 @@ private Q_SLOTS:
         const auto requests = [] { return PortalRequests().filter(QStringLiteral("start.php?server=7")).size(); };
         const int before = requests();
         const QString click = QStringLiteral("document.getElementById('twice').click();");
-        launcherView()->page()->runJavaScript(click);
+        launcherView()->RunScript(click, {});
         QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
         TPageHost *game = gameWin->GamePage();
         QTRY_COMPARE_WITH_TIMEOUT(game->Address().query(), QStringLiteral("server=7"), 20000);
@@ -243,7 +232,7 @@ private Q_SLOTS:
         QTRY_VERIFY(gameWin->isMinimized());
 
         QSignalSpy loads(game, &TPageHost::LoadStarted);
-        launcherView()->page()->runJavaScript(click);
+        launcherView()->RunScript(click, {});
         QTRY_VERIFY_WITH_TIMEOUT(!gameWin->isMinimized() && gameWin->isActiveWindow(), 10000);
         QVERIFY(!QTest::qWaitFor([&] { return requests() > before + 1 || !loads.isEmpty(); }, 1500));
     }
@@ -269,14 +258,15 @@ private Q_SLOTS:
     {
         QVERIFY(launcherPageUp());
         for (int round = 0; round < 2; ++round) {
-            const qint64 pid = launcherView()->page()->renderProcessPid();
+            const pid_t pid = PageRenderer::Of(launcherView());
             QVERIFY(pid > 0);
-            QSignalSpy gone(launcherView()->page(), &QWebEnginePage::renderProcessTerminated);
-            QSignalSpy loads(launcherView()->page(), &QWebEnginePage::loadFinished);
-            QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+            QSignalSpy gone(launcherView(), &TPageHost::PageCrashed);
+            QSignalSpy loads(launcherView(), &TPageHost::LoadFinished);
+            QCOMPARE(::kill(pid, SIGKILL), 0);
             QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
             QVERIFY(waitForLauncherPage(20000));
-            QVERIFY(launcherView()->page()->renderProcessPid() != pid);
+            const pid_t now = PageRenderer::Of(launcherView());
+            QVERIFY2(now > 0 && now != pid, qPrintable(QStringLiteral("%1, was %2").arg(now).arg(pid)));
             // Up for the program too: its page has come up again once the load has ended, which its scripts
             // answering does not wait for; only a page that came up is reloaded after the next crash.
             QVERIFY(QTest::qWaitFor([&] { return !loads.isEmpty(); }, 20000));
@@ -286,17 +276,23 @@ private Q_SLOTS:
         const auto requests = [] { return PortalRequests().filter(QStringLiteral("/test/never?seconds=61")).size(); };
         const int before = requests();
         const QUrl never(base + QStringLiteral("/test/never?seconds=61"));
-        launcherView()->load(never);
         // Killed once the never-ending page is the page's own (committed), not while it is still asked for.
-        QTRY_VERIFY_WITH_TIMEOUT(launcherView()->page()->renderProcessPid() > 0 && requests() == before + 1
-                                     && launcherView()->url() == never,
-                                 10000);
-        ::kill(pid_t(launcherView()->page()->renderProcessPid()), SIGKILL);
+        pid_t pid = 0;
+        const auto neverCommitted = [&](int asked) {
+            return QTest::qWaitFor(
+                [&] {
+                    return requests() == asked && launcherView()->Address() == never
+                        && (pid = PageRenderer::Of(launcherView(), 1000)) > 0;
+                },
+                10000);
+        };
+        launcherView()->Load(never);
+        QVERIFY(neverCommitted(before + 1));
+        QCOMPARE(::kill(pid, SIGKILL), 0);
         QTRY_COMPARE_WITH_TIMEOUT(requests(), before + 2, 10000); // the one reload
-        QTRY_VERIFY_WITH_TIMEOUT(launcherView()->page()->renderProcessPid() > 0 && launcherView()->url() == never,
-                                 10000);
-        QSignalSpy gone(launcherView()->page(), &QWebEnginePage::renderProcessTerminated);
-        ::kill(pid_t(launcherView()->page()->renderProcessPid()), SIGKILL);
+        QVERIFY(neverCommitted(before + 2));
+        QSignalSpy gone(launcherView(), &TPageHost::PageCrashed);
+        QCOMPARE(::kill(pid, SIGKILL), 0);
         QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
         QVERIFY(!QTest::qWaitFor([&] { return requests() > before + 2; }, 2000));
 

@@ -1,8 +1,8 @@
-#include "EngineView.h"
 #include "ExGdiButton.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
 #include "OffscreenScreens.h"
+#include "PageHost.h"
 #include "PageView.h"
 #include "followForm.h"
 #include "startForm.h"
@@ -13,7 +13,6 @@
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTest>
-#include <QWebEngineView>
 #include <algorithm>
 
 namespace {
@@ -147,7 +146,7 @@ private Q_SLOTS:
         QVERIFY(!followWin->startWeb);
         QTRY_VERIFY_WITH_TIMEOUT(followWin->startWeb, 10000);
         QVERIFY(!w.isVisible());
-        QCOMPARE(EngineViewOf(followWin->startWeb)->page()->requestedUrl(), QUrl(LaunchProfile().LauncherPageUrl));
+        QCOMPARE(followWin->startWeb->RequestedAddress(), QUrl(LaunchProfile().LauncherPageUrl));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
                                                    + QStringLiteral("/") + LaunchProfile().DisplayName
                                                    + QStringLiteral(".desktop")),
