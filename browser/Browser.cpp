@@ -4,6 +4,7 @@
 #include "ChromiumDownloads.h"
 #include "ChromiumPermissions.h"
 #include "ChromiumSound.h"
+#include "ForeignWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -21,6 +23,7 @@ const QString MarkPrefix = QStringLiteral("zorvek-page-");
 // The first page may still be coming up (or coming back) when a page is asked of it.
 constexpr int OpenRetryMs = 200;
 constexpr int OpenAttempts = 50;
+constexpr int TitleCheckMs = 20;
 
 QString NewMark()
 {
@@ -67,11 +70,60 @@ TBrowser::TBrowser(QObject *parent)
         return answer == FAnswers.cend() ? TDevToolsPipe::Command {} : (*answer)(method, params, session);
     });
     connect(FPipe, &TDevToolsPipe::Event, this, &TBrowser::Event);
+    FTitles = new QTimer(this);
+    FTitles->setInterval(TitleCheckMs);
+    connect(FTitles, &QTimer::timeout, this, &TBrowser::HandWindows);
 }
 
 TBrowser::~TBrowser()
 {
     FPipe->Stop();
+}
+
+void TBrowser::Park(quintptr window)
+{
+    ForeignWindow::Park(window, FParking);
+    FParked.append(window);
+    HandWindows();
+}
+
+void TBrowser::GiveBack(quintptr window)
+{
+    if (window && FParking)
+        ForeignWindow::Park(window, FParking);
+}
+
+void TBrowser::WindowFor(const QByteArray &mark, QObject *context, std::function<void(quintptr)> taken)
+{
+    FWindowsWanted.append({mark, context, std::move(taken)});
+    HandWindows();
+}
+
+void TBrowser::HandWindows()
+{
+    for (auto wanted = FWindowsWanted.begin(); wanted != FWindowsWanted.end();) {
+        const auto parked = std::find_if(FParked.cbegin(), FParked.cend(), [&](quintptr window) {
+            return ForeignWindow::Title(window).contains(wanted->Mark);
+        });
+        if (!wanted->Context) {
+            wanted = FWindowsWanted.erase(wanted);
+        } else if (parked != FParked.cend()) {
+            const quintptr window = *parked;
+            FParked.removeOne(window);
+            const auto taken = std::move(wanted->Taken);
+            wanted = FWindowsWanted.erase(wanted);
+            taken(window);
+        } else {
+            ++wanted;
+        }
+    }
+    // Windows of pages closed as they were made (the pages' own new windows) go by themselves.
+    FParked.erase(std::remove_if(FParked.begin(), FParked.end(), [](quintptr w) { return !ForeignWindow::Exists(w); }),
+                  FParked.end());
+    if (FWindowsWanted.isEmpty())
+        FTitles->stop();
+    else if (!FTitles->isActive())
+        FTitles->start();
 }
 
 qint64 TBrowser::ProcessId() const
@@ -127,6 +179,11 @@ void TBrowser::Start(QSize size, qreal scale)
         qWarning("chromium could not be started: %s", qPrintable(program));
         return;
     }
+    // Every window of it is taken as it is made, before the window manager sees it, and waits hidden in ours
+    // until its page's host takes it.
+    FParking = ForeignWindow::HiddenParent();
+    FCatch = new TForeignWindowCatch(
+        FPipe->ProcessId(), FClass, [this](quintptr window) { Park(window); }, this);
     FPipe->Send(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}});
     RefusePagePermissions(FPipe);
     FSound->Start(profile);

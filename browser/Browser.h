@@ -10,10 +10,13 @@
 #include <QPointer>
 #include <QSize>
 #include <functional>
+#include <memory>
 
 class QWidget;
 class TChromiumDownloads;
 class TChromiumSound;
+class TForeignWindowCatch;
+class QTimer;
 
 // The program's one browser: the system's Chromium, started with the program's first page, every page of
 // the program a page of it. Its pages share its login as a browser's tabs do. It lives as long as the
@@ -45,6 +48,12 @@ public:
     // The main frame `frameId`'s page is shown in `host` (save dialogs go over it).
     void SetHost(const QString &target, QWidget *host);
 
+    // Its window for the page whose mark is `mark`, once the browser has made it (never shown outside
+    // ours); `taken` is not called once `context` has gone.
+    void WindowFor(const QByteArray &mark, QObject *context, std::function<void(quintptr window)> taken);
+    // A page's window back in hiding, before the window it was placed in goes (and would take it along).
+    void GiveBack(quintptr window);
+
     // On the pipe's thread: what answers an event of `session` at once (DevToolsPipe::Answer).
     void SetAnswer(const QString &session, TDevToolsPipe::Answer answer);
     void RemoveAnswer(const QString &session);
@@ -70,6 +79,8 @@ private:
     bool PageMade(const QString &method, const QJsonObject &params);
     void Hand(const QString &target);
     void ReleaseHeld();
+    void Park(quintptr window);
+    void HandWindows();
     void OpenNext();
     void OpenFromFirstPage(const QString &mark, int attempt);
 
@@ -85,6 +96,17 @@ private:
     bool FOpening = false;
     QHash<QString, QJsonObject> FHeld; // windows of the first page's that may be the one being opened
     QHash<QString, QPointer<QWidget>> FHosts; // by target
+    struct TWindowWanted
+    {
+        QByteArray Mark;
+        QPointer<QObject> Context;
+        std::function<void(quintptr)> Taken;
+    };
+    quintptr FParking = 0; // a hidden window of ours the browser's windows wait in
+    TForeignWindowCatch *FCatch = nullptr;
+    QList<quintptr> FParked;
+    QList<TWindowWanted> FWindowsWanted;
+    QTimer *FTitles; // a parked window's title may name its page only a moment after it was made
     QMutex FAnswering;
     QHash<QString, TDevToolsPipe::Answer> FAnswers; // by session
 };

@@ -110,12 +110,14 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
         FMark = mark;
         FZoom->SetBrowserScale(FBrowser->Scale());
         Attach(target);
-        FWindow->Catch(FBrowser->ProcessId(), FBrowser->WindowClass(), mark.toUtf8());
+        FBrowser->WindowFor(mark.toUtf8(), this, [this](quintptr window) { FWindow->Take(window); });
+        FWindow->Expect();
     });
 }
 
 TChromiumHost::~TChromiumHost()
 {
+    FBrowser->GiveBack(FWindow->Window());
     if (!FSession.isEmpty())
         FBrowser->RemoveAnswer(FSession);
     FBrowser->ClosePage(FTarget);

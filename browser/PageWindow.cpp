@@ -35,25 +35,17 @@ TPageWindow::TPageWindow(QWidget *host)
                     this);
 }
 
-void TPageWindow::Catch(qint64 pid, const QByteArray &windowClass, const QByteArray &mark)
+void TPageWindow::Expect()
 {
-    // Taken as the browser makes it, before it shows it: shown on the desktop first, it would flash there
-    // with a taskbar button of its own and take the focus.
-    FCatch = new TForeignWindowCatch(
-        pid, windowClass, mark, [this](quintptr window) { Take(window); }, this);
     QTimer::singleShot(MadeWithinMs, this, [this] {
-        if (FWindow)
-            return;
-        qWarning("chromium made no window for its page within %d s: the page cannot be shown", MadeWithinMs / 1000);
-        delete std::exchange(FCatch, nullptr);
+        if (!FWindow)
+            qWarning("chromium made no window for its page within %d s: the page cannot be shown", MadeWithinMs / 1000);
     });
 }
 
 void TPageWindow::Take(quintptr window)
 {
     FWindow = window;
-    if (FCatch)
-        std::exchange(FCatch, nullptr)->deleteLater();
     ForeignWindow::Embed(FWindow, FHost->winId(), FHost->size() * FHost->devicePixelRatio());
     FShown->SetWindow(FWindow);
     KeyboardAfterPlacing();

@@ -3,6 +3,7 @@
 #include "ChromiumHost.h"
 #include "Downloads.h"
 #include "EngineView.h"
+#include "LoadRecovery.h"
 #include "PageScript.h"
 #include "PageView.h"
 #include "SiteData.h"
@@ -123,6 +124,9 @@ QUrl TWebEngineHost::Address() const
 
 QUrl TWebEngineHost::RequestedAddress() const
 {
+    // Our page, which the engine was asked for as HTML of its own, stands for the address that failed.
+    if (const TLoadRecovery *recovery = FView->webPage()->recovery(); recovery->isShowingOurPage())
+        return recovery->failedAddress();
     return FView->page()->requestedUrl();
 }
 

@@ -12,6 +12,14 @@ namespace ForeignWindow {
 
 // The shown top-level window whose class (WM_CLASS) is `windowClass`, 0 while there is none.
 quintptr Find(const QByteArray &windowClass);
+// A window of ours that is never shown, for other programs' windows to wait in; it goes with our connection.
+quintptr HiddenParent();
+// Puts `window` in `parent` as it is, before the window manager has ever seen it: in a hidden parent it
+// stays hidden, whatever its program does.
+void Park(quintptr window, quintptr parent);
+// Its title, empty when it has none (or is gone).
+QByteArray Title(quintptr window);
+bool Exists(quintptr window);
 // Takes `window` from the window manager into `parent`, at its top left, `size` big, shown.
 void Embed(quintptr window, quintptr parent, QSize size);
 // Puts back what the window's program or the window manager undid since: its parent, its place and size,
@@ -37,6 +45,9 @@ public:
     // With a `mark`, only a window whose title holds it: one browser makes a window for each of its pages.
     TForeignWindowCatch(qint64 pid, const QByteArray &windowClass, const QByteArray &mark,
                         std::function<void(quintptr)> caught, QObject *parent);
+    // Every such window, each as it is made (`caughtEach` for each).
+    TForeignWindowCatch(qint64 pid, const QByteArray &windowClass, std::function<void(quintptr)> caughtEach,
+                        QObject *parent);
     ~TForeignWindowCatch() override;
 
     class TWatch;

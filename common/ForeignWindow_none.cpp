@@ -7,6 +7,23 @@ quintptr Find(const QByteArray &)
     return 0;
 }
 
+quintptr HiddenParent()
+{
+    return 0;
+}
+
+void Park(quintptr, quintptr) { }
+
+QByteArray Title(quintptr)
+{
+    return {};
+}
+
+bool Exists(quintptr)
+{
+    return false;
+}
+
 void Embed(quintptr, quintptr, QSize) { }
 
 bool Hold(quintptr, quintptr, QSize)
@@ -28,6 +45,11 @@ class TForeignWindowCatch::TWatch
 
 TForeignWindowCatch::TForeignWindowCatch(qint64, const QByteArray &, const QByteArray &, std::function<void(quintptr)>,
                                          QObject *parent)
+    : QObject(parent)
+{
+}
+
+TForeignWindowCatch::TForeignWindowCatch(qint64, const QByteArray &, std::function<void(quintptr)>, QObject *parent)
     : QObject(parent)
 {
 }

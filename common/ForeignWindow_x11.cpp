@@ -74,6 +74,54 @@ quintptr Find(const QByteArray &windowClass)
         x, RootOf(x), [&](xcb_window_t w) { return HasClass(x, w, windowClass) && IsViewable(x, w); }, 2);
 }
 
+quintptr HiddenParent()
+{
+    xcb_connection_t *x = QtXcbConnection();
+    if (!x)
+        return 0;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    const xcb_window_t window = xcb_generate_id(x);
+    // Never mapped; as big as a page may be, so that nothing in it is clipped before it is placed.
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, window, screen->root, -10000, -10000, 16, 16, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_flush(x);
+    return window;
+}
+
+void Park(quintptr window, quintptr parent)
+{
+    xcb_connection_t *x = QtXcbConnection();
+    if (!x)
+        return;
+    xcb_reparent_window(x, xcb_window_t(window), xcb_window_t(parent), 0, 0);
+    xcb_flush(x);
+}
+
+QByteArray Title(quintptr window)
+{
+    xcb_connection_t *x = QtXcbConnection();
+    if (!x)
+        return {};
+    for (const xcb_atom_t property : {InternAtom(x, "_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            x, xcb_get_property(x, 0, xcb_window_t(window), property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
+        if (reply && xcb_get_property_value_length(reply.get()) > 0)
+            return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                              xcb_get_property_value_length(reply.get()));
+    }
+    return {};
+}
+
+bool Exists(quintptr window)
+{
+    xcb_connection_t *x = QtXcbConnection();
+    if (!x)
+        return false;
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, xcb_window_t(window)), nullptr));
+    return bool(attributes);
+}
+
 void Embed(quintptr window, quintptr parent, QSize size)
 {
     xcb_connection_t *x = QtXcbConnection();
@@ -163,6 +211,7 @@ public:
     QByteArray Class;
     QByteArray Mark;
     std::function<void(quintptr)> Caught;
+    bool Every = false; // goes on catching after the first
     bool Done = false;
 };
 
@@ -350,7 +399,7 @@ private:
         // Its events are its new owner's business from here on.
         if (FListened.remove(window))
             ChangeMask(window, XCB_EVENT_MASK_PROPERTY_CHANGE, false);
-        watch->Done = true;
+        watch->Done = !watch->Every;
         watch->Caught(window);
     }
 
@@ -374,6 +423,14 @@ TForeignWindowCatch::TForeignWindowCatch(qint64 pid, const QByteArray &windowCla
                                          std::function<void(quintptr)> caught, QObject *parent)
     : QObject(parent)
     , FWatch(std::make_unique<TWatch>(TWatch {pid, windowClass, mark, std::move(caught)}))
+{
+    TRootWatch::Add(FWatch.get());
+}
+
+TForeignWindowCatch::TForeignWindowCatch(qint64 pid, const QByteArray &windowClass,
+                                         std::function<void(quintptr)> caughtEach, QObject *parent)
+    : QObject(parent)
+    , FWatch(std::make_unique<TWatch>(TWatch {pid, windowClass, {}, std::move(caughtEach), true}))
 {
     TRootWatch::Add(FWatch.get());
 }

@@ -1,16 +1,23 @@
 #pragma once
 
+#include "Browser.h"
+#include "ChromiumHost.h"
+#include "EngineView.h"
 #include "PageHost.h"
+#include "ProcessTree.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 // The result of a script run in the page's own script world, as the page's scripts see it.
 inline QVariant RunPageScriptAndWait(QWebEngineView *view, const QString &code, int timeout = 10000)
@@ -78,4 +85,83 @@ inline void SaveDesktopPicture(const QString &name)
         {QStringLiteral("-window"), QStringLiteral("root"), folder + QLatin1Char('/') + name + QStringLiteral(".png")});
     if (!import.waitForFinished(30000))
         qWarning("no desktop picture %s: import did not end", qPrintable(name));
+}
+
+// The process the page's documents run in now: Qt WebEngine's renderer of its view, or, of the renderers of
+// the one browser (which hold the program's other pages too, and name none), the one that works while the
+// page's script does. None while the page cannot run a script (its process has just died, say).
+inline QList<pid_t> PageProcesses(TPageHost *host)
+{
+    if (QWebEngineView *view = EngineViewOf(host)) {
+        const qint64 pid = view->page()->renderProcessPid();
+        return pid > 0 ? QList<pid_t> {pid_t(pid)} : QList<pid_t> {};
+    }
+    const auto *chromium = qobject_cast<const TChromiumHost *>(host);
+    if (!chromium)
+        return {};
+    const QList<pid_t> renderers
+        = ProcessTree::Descendants(pid_t(chromium->ProcessId()), QByteArrayLiteral("--type=renderer"));
+    QHash<pid_t, qint64> before;
+    for (pid_t pid : renderers)
+        before.insert(pid, ProcessTree::CpuTicks(pid));
+    const QVariant busy = RunPageScriptAndWait(
+        host,
+        QStringLiteral(
+            "(() => { const end = performance.now() + 300; while (performance.now() < end); return true; })()"),
+        2000);
+    if (!busy.toBool())
+        return {};
+    pid_t busiest = 0;
+    qint64 most = 0;
+    qint64 next = 0;
+    for (pid_t pid : renderers) {
+        const qint64 used = ProcessTree::CpuTicks(pid) - before.value(pid);
+        if (used > most) {
+            next = most;
+            most = used;
+            busiest = pid;
+        } else {
+            next = qMax(next, used);
+        }
+    }
+    // A third of the script's time at least, and clearly more than any other renderer had meanwhile.
+    if (busiest == 0 || most * 10 < sysconf(_SC_CLK_TCK) || most < 3 * next)
+        return {};
+    return {busiest};
+}
+
+// The pages of the program's browser on chromium, as it counts them; -1 without its answer.
+inline int BrowserPageCount(int timeout = 10000)
+{
+    const auto count = std::make_shared<std::optional<int>>();
+    TBrowser::Instance()->Pipe()->Send(
+        QStringLiteral("Target.getTargets"), {}, {}, [count](const QJsonObject &result, const QString &error) {
+            int pages = 0;
+            for (const QJsonValue &target : result.value(QStringLiteral("targetInfos")).toArray())
+                pages += target.toObject().value(QStringLiteral("type")).toString() == QLatin1String("page");
+            *count = error.isEmpty() ? pages : -1;
+        });
+    if (!QTest::qWaitFor([&] { return count->has_value(); }, timeout))
+        qWarning("the browser did not tell its pages");
+    return count->value_or(-1);
+}
+
+// The launcher's page on `address`, in a hidden window of its own, as the program has it before any game
+// window: it logs in (the cookie the game page wants) on the engine both pages run on, and on chromium it
+// is the page the browser starts with, which opens the others, so it is kept while there are others. Null
+// when it did not load.
+inline std::unique_ptr<QWidget> LauncherPageOn(const QUrl &address, int timeout = 30000)
+{
+    auto holder = std::make_unique<QWidget>();
+    holder->resize(800, 600);
+    TPageHost *page = TPageHost::Create(TPageHost::Role::Launcher, holder.get());
+    page->resize(holder->size());
+    QSignalSpy loads(page, &TPageHost::LoadFinished);
+    page->Load(address);
+    if (!QTest::qWaitFor([&] { return !loads.isEmpty() && loads.last().at(0).toBool() && page->Address() == address; },
+                         timeout)) {
+        qWarning("the launcher page did not load: %s", qPrintable(page->Address().toString()));
+        return nullptr;
+    }
+    return holder;
 }

@@ -18,6 +18,19 @@ inline QByteArray CommandLine(qint64 pid)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The processor time a process has had so far, its own and the kernel's for it, in clock ticks; -1 once it
+// is gone.
+inline qint64 CpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // After "pid (name)": state, ppid, ... utime is the 12th field from there, stime the 13th.
+    const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return rest.size() > 12 ? rest.at(11).toLongLong() + rest.at(12).toLongLong() : -1;
+}
+
 // `root` and every process it started, and those they started, ...: root first.
 inline QList<qint64> WithDescendants(qint64 root)
 {

@@ -3,13 +3,13 @@
 #include "GameWindowTestHelpers.h"
 #include "Mywinex.h"
 #include "PageTestHelpers.h"
-#include "WebProfile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 // Chinese typed through a real input method (fcitx5 with pinyin, started by env/with-im.sh) into the
 // game page, with real X key presses.
@@ -17,6 +17,7 @@ class TestChineseInput : public QObject
 {
     Q_OBJECT
     QString base;
+    std::unique_ptr<QWidget> launcherPage;
 
     static QJsonObject pageState(int timeout = 10000)
     {
@@ -42,10 +43,8 @@ private Q_SLOTS:
         QVERIFY(!port.isEmpty());
         base = QStringLiteral("http://127.0.0.1:") + port;
         // The launcher page gives the session cookie the game page wants.
-        QWebEnginePage warmUp(SharedWebProfile());
-        QSignalSpy loaded(&warmUp, &QWebEnginePage::loadFinished);
-        warmUp.load(QUrl(base + QStringLiteral("/ztweb/launcher/")));
-        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, 20000);
+        launcherPage = LauncherPageOn(QUrl(base + QStringLiteral("/ztweb/launcher/")));
+        QVERIFY(launcherPage);
     }
     void cleanupTestCase() { CloseGameWindowAnsweringOk(); }
 

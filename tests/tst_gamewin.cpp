@@ -6,7 +6,6 @@
 #include "Mywinex.h"
 #include "PageHost.h"
 #include "PageTestHelpers.h"
-#include "WebProfile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,9 +19,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QWebEnginePage>
 #include <QWindow>
 #include <cfenv>
+#include <memory>
 
 using namespace GameWinInput;
 
@@ -33,6 +32,7 @@ class TestGameWin : public QObject
     Q_OBJECT
 
     QString base;
+    std::unique_ptr<QWidget> launcherPage;
 
     QString gameAddress() const { return GameAddress(); }
 
@@ -50,12 +50,9 @@ private Q_SLOTS:
         list.write("x-scheme-handler/zorvektest=zorvek-test-browser.desktop\n");
         list.close();
         // The web engine up before any test changes the floating-point environment: its threads start
-        // with the thread that starts them.
-        QWebEnginePage warmUp(SharedWebProfile());
-        QSignalSpy loaded(&warmUp, &QWebEnginePage::loadFinished);
-        // The launcher page, which gives the session cookie, through the shared profile.
-        warmUp.load(QUrl(base + QStringLiteral("/ztweb/launcher/")));
-        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, 20000);
+        // with the thread that starts them. The launcher page, which gives the session cookie.
+        launcherPage = LauncherPageOn(QUrl(base + QStringLiteral("/ztweb/launcher/")));
+        QVERIFY(launcherPage);
     }
 
     void opensMaximisedInFrontWithExceptionsMasked()

@@ -1,26 +1,19 @@
-#include "ChromiumHost.h"
 #include "DesktopInput.h"
-#include "EngineView.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
-#include "LoadRecovery.h"
 #include "Mywinex.h"
 #include "PageTestHelpers.h"
-#include "PageView.h"
 #include "ProgramWindows.h"
 #include "ProgressLine.h"
 #include "RetrySchedule.h"
 #include "RunProgram.h"
 #include "SetupForm.h"
-#include "WebPage.h"
 #include "followForm.h"
 #include "startForm.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -69,8 +62,8 @@ class TestRecovery : public QObject
             server->waitForFinished(10000);
         }
     }
-    // Our page, on the launcher's view or the game page's host.
-    template<typename Page> static bool showsOurPage(Page *page)
+    // Our page, on the launcher's host or the game page's.
+    static bool showsOurPage(TPageHost *page)
     {
         return RunPageScriptAndWait(page,
                                     QStringLiteral("document.getElementById('title') ? "
@@ -79,11 +72,10 @@ class TestRecovery : public QObject
                    .toString()
             == QStringLiteral("无法连接到服务器");
     }
-    template<typename Page> static bool showsServedPage(Page *page)
+    static bool showsServedPage(TPageHost *page)
     {
         return RunPageScriptAndWait(page, QStringLiteral("!!document.getElementById('served')"), 2000).toBool();
     }
-    static TLoadRecovery *recoveryOf(QWebEngineView *view) { return static_cast<TWebPage *>(view->page())->recovery(); }
 
     // The wait, in seconds, our page was shown with (it counts down from there), 0 for any other page.
     static int shownDelay(TPageHost *host)
@@ -111,49 +103,6 @@ class TestRecovery : public QObject
             && RunPageScriptAndWait(host, QStringLiteral("window.zorvekSeen !== true"), 2000).toBool();
     }
 
-    // The page processes among the descendants of `browser`: what its zygote forks (a page's renderer; ours
-    // keeps the zygote's command line).
-    static QSet<qint64> rendererProcesses(qint64 browser)
-    {
-        QHash<qint64, qint64> parents;
-        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-            if (entry.toLongLong() <= 0 || !stat.open(QIODevice::ReadOnly))
-                continue;
-            // "pid (name) state ppid ...": the name may hold spaces, so the fields count from its end.
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 1)
-                parents.insert(entry.toLongLong(), fields.at(1).toLongLong());
-        }
-        const auto commandLine = [](qint64 pid) {
-            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
-        };
-        // A zygote's children, but for the GPU and utility processes one also starts where the browser runs
-        // without its sandbox (Qt WebEngine's renderers keep their zygote's command line).
-        const auto isRenderer = [&](qint64 pid, qint64 parent) {
-            const QByteArray own = commandLine(pid);
-            return commandLine(parent).contains("--type=zygote") && !own.contains("--type=gpu-process")
-                && !own.contains("--type=utility");
-        };
-        QSet<qint64> renderers;
-        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-            qint64 ancestor = it.value();
-            while (ancestor > 1 && ancestor != browser)
-                ancestor = parents.value(ancestor, 0);
-            if (ancestor == browser && isRenderer(it.key(), it.value()))
-                renderers.insert(it.key());
-        }
-        return renderers;
-    }
-    // The game page's: those of its browser. Chromium is a program of its own; our engine runs in ours, where
-    // the game page shares its process with the launcher page of the same site.
-    static QSet<qint64> gamePageProcesses(TPageHost *host)
-    {
-        const auto *chromium = qobject_cast<TChromiumHost *>(host);
-        return rendererProcesses(chromium ? chromium->ProcessId() : QCoreApplication::applicationPid());
-    }
     static bool gamePageUp(TPageHost *host)
     {
         return RunPageScriptAndWait(host, QStringLiteral("!!window.ztState && window.zorvekSeen !== true"), 1000)
@@ -180,20 +129,26 @@ private Q_SLOTS:
     {
         const quint16 port = freePort();
         const QUrl address(QStringLiteral("http://127.0.0.1:%1/").arg(port));
-        QWebEngineView *view = EngineViewOf(followWin->startWeb);
-        view->load(address);
-        QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(view), 15000);
+        TPageHost *page = followWin->startWeb;
+        QSignalSpy failures(page, &TPageHost::LoadFailed);
+        page->Load(address);
+        QTRY_VERIFY_WITH_TIMEOUT(showsOurPage(page), 15000);
         QTRY_VERIFY(followWin->Panel1->isVisible());
-        QCOMPARE(recoveryOf(view)->failedAddress(), address);
+        // Our page stands for the address that failed: the one a refresh tries.
+        QVERIFY(!failures.isEmpty());
+        QCOMPARE(failures.constFirst().at(0).toUrl(), address);
+        QCOMPARE(page->RequestedAddress(), address);
         SaveDesktopPicture(QStringLiteral("offline-launcher"));
 
         auto server = startServer(port);
         QVERIFY(server);
-        // The next tries come at most 30 s apart; the first ones much sooner.
-        QTRY_VERIFY_WITH_TIMEOUT(showsServedPage(view), 20000);
-        QVERIFY(!recoveryOf(view)->isShowingOurPage());
+        // The next tries come at most 30 s apart; the first ones much sooner. By the clock: QTRY_* counts
+        // its steps, not the time a blocking look takes.
+        QVERIFY(QTest::qWaitFor([&] { return showsServedPage(page); }, 20000));
+        QVERIFY(!showsOurPage(page));
+        QCOMPARE(page->Address(), address);
         stopServer(server);
-        view->load(QUrl(base + QStringLiteral("/ztweb/launcher/")));
+        page->Load(QUrl(base + QStringLiteral("/ztweb/launcher/")));
     }
 
     // In the game window the retry button tries at once, long before the next scheduled try.
@@ -352,13 +307,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
         for (int round = 0; round < 2; ++round) {
             markDocument(host);
-            const QSet<qint64> killed = gamePageProcesses(host);
+            const QList<pid_t> killed = PageProcesses(host);
             QVERIFY(!killed.isEmpty());
             QSignalSpy crashed(host, &TPageHost::PageCrashed);
-            // The browser may end one of them itself meanwhile (a spare renderer it had no use for).
+            // The browser may end one of them itself meanwhile.
             int ended = 0;
-            for (const qint64 pid : killed) {
-                const bool killedNow = ::kill(pid_t(pid), SIGKILL) == 0;
+            for (const pid_t pid : killed) {
+                const bool killedNow = ::kill(pid, SIGKILL) == 0;
                 QVERIFY2(killedNow || errno == ESRCH,
                          qPrintable(QStringLiteral("pid %1: %2").arg(pid).arg(qt_error_string(errno))));
                 ended += killedNow ? 1 : 0;
@@ -367,14 +322,14 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(crashed.count(), 1, 10000);
             QVERIFY(gameWin && gameWin->isVisible());
             QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
-            QVERIFY(!gamePageProcesses(host).intersects(killed));
+            QList<pid_t> now;
+            QVERIFY(QTest::qWaitFor([&] { return !(now = PageProcesses(host)).isEmpty(); }, 10000));
+            QVERIFY(!killed.contains(now.constFirst()));
         }
         // The launcher page is there too: untouched, or back by itself where it shared the process.
         QVERIFY(QTest::qWaitFor(
             [] {
-                return RunPageScriptAndWait(EngineViewOf(followWin->startWeb), QStringLiteral("document.readyState"),
-                                            1000)
-                           .toString()
+                return RunPageScriptAndWait(followWin->startWeb, QStringLiteral("document.readyState"), 1000).toString()
                     == QStringLiteral("complete");
             },
             20000));

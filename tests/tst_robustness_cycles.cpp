@@ -3,6 +3,7 @@
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "PageHost.h"
+#include "PageTestHelpers.h"
 #include "ProcessTree.h"
 #include "ProgramWindows.h"
 #include "SetupForm.h"
@@ -95,7 +96,7 @@ class TestRobustnessCycles : public QObject
     }
 
     // The chromium browsers of ours: their own processes carry the pipe switch on, but not their helpers'
-    // process type.
+    // process type. The program has one, for all its pages.
     static QList<pid_t> browsers()
     {
         QList<pid_t> found = ProcessTree::Descendants(pid_t(QCoreApplication::applicationPid()),
@@ -132,6 +133,8 @@ class TestRobustnessCycles : public QObject
         int widgets = 0;
         int topLevels = 0;
         int xWindows = 0;
+        QList<pid_t> browsers;
+        int pages = -1; // the browser's on chromium
     };
     static Snapshot snapshot()
     {
@@ -140,6 +143,9 @@ class TestRobustnessCycles : public QObject
         s.widgets = int(QApplication::allWidgets().size());
         s.topLevels = int(QApplication::topLevelWidgets().size());
         s.xWindows = xWindowsOfThisProcess();
+        s.browsers = browsers();
+        if (!s.browsers.isEmpty())
+            s.pages = BrowserPageCount();
         return s;
     }
 
@@ -182,15 +188,20 @@ private Q_SLOTS:
             }
         }
         QVERIFY(WaitForGameWindowBuiltAhead());
-        // A page on chromium has a browser of its own, which ends with its window: only the one built ahead
-        // is left.
-        QTRY_VERIFY_WITH_TIMEOUT(browsers().size() <= 1, 20000);
         const Snapshot last = snapshot();
         qInfo("process tree private dirty memory after cycle 10: %lld KiB, after cycle %d: %lld KiB (%+.1f %%)",
               tenth.memory, cycles, last.memory, 100.0 * double(last.memory - tenth.memory) / double(tenth.memory));
         QCOMPARE(last.widgets, tenth.widgets);
         QCOMPARE(last.topLevels, tenth.topLevels);
         QCOMPARE(last.xWindows, tenth.xWindows);
+        // On chromium one browser, the same all along, whose pages are the launcher's and the window built
+        // ahead's: a closed window's page went with it.
+        QCOMPARE(last.browsers, tenth.browsers);
+        QCOMPARE(last.pages, tenth.pages);
+        if (!tenth.browsers.isEmpty()) {
+            QCOMPARE(tenth.browsers.size(), 1);
+            QCOMPARE(tenth.pages, 2);
+        }
         QVERIFY2(double(last.memory) <= 1.10 * double(tenth.memory),
                  qPrintable(QStringLiteral("memory grows with every game window; after cycle 10:%1 after cycle %2:%3")
                                 .arg(tenth.byProcess)

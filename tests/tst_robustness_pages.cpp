@@ -1,16 +1,13 @@
 #include "ChromiumHost.h"
 #include "DesktopInput.h"
-#include "EngineView.h"
 #include "ExImageButton.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "PageTestHelpers.h"
-#include "ProcessTree.h"
 #include "ProgramWindows.h"
 #include "SetupForm.h"
-#include "WebProfile.h"
 #include "followForm.h"
 #include "startForm.h"
 
@@ -20,12 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -83,20 +79,13 @@ class TestRobustnessPages : public QObject
     }
     static TPageHost *gameView() { return gameWin ? gameWin->GamePage() : nullptr; }
     static TPageHost *launcherView() { return followWin->startWeb; }
-    // The processes the game page's documents run in: Qt WebEngine's renderer, or on chromium every
-    // renderer of the window's own browser (a spare one too, which the page may take next).
-    static QList<pid_t> pageProcesses()
-    {
-        if (QWebEngineView *view = EngineViewOf(gameView()))
-            return view->page()->renderProcessPid() > 0 ? QList<pid_t> {pid_t(view->page()->renderProcessPid())}
-                                                        : QList<pid_t> {};
-        const auto *chromium = qobject_cast<const TChromiumHost *>(gameView());
-        return chromium ? ProcessTree::Descendants(pid_t(chromium->ProcessId()), QByteArrayLiteral("--type=renderer"))
-                        : QList<pid_t> {};
-    }
+    // The process the game page's documents run in (not the launcher page's, on chromium a page of the
+    // same browser).
+    static QList<pid_t> pageProcesses() { return gameView() ? PageProcesses(gameView()) : QList<pid_t> {}; }
     static bool killPageProcesses()
     {
-        const QList<pid_t> pids = pageProcesses();
+        QList<pid_t> pids;
+        (void)QTest::qWaitFor([&] { return !(pids = pageProcesses()).isEmpty(); }, 10000);
         for (pid_t pid : pids) {
             if (::kill(pid, SIGKILL) != 0)
                 return false;
@@ -230,27 +219,37 @@ private Q_SLOTS:
     }
 
     // A start while the window built ahead still loads its blank page (a quick player on a slow machine):
-    // that window goes, and the game loads in a new one, whose browser waits for the old one's end.
+    // that window goes, its page with it, and the game loads in a new one; on chromium a page of the same
+    // browser.
     void startWhileTheWindowBuiltAheadLoads()
     {
         openGame(QStringLiteral("/test/echo/first"));
         QVERIFY(gameLoaded());
         const auto *chromium = qobject_cast<TChromiumHost *>(gameView());
-        const pid_t closed = chromium ? pid_t(chromium->ProcessId()) : 0;
+        const qint64 browser = chromium ? chromium->ProcessId() : 0;
+        const int pages = chromium ? BrowserPageCount() : 0;
         CloseGameWindowAnsweringOk();
-        // Closing builds the next window ahead; on chromium its browser starts once the last one has
-        // ended, and this start comes as it starts, before its blank page is up.
-        if (closed)
-            QVERIFY(QTest::qWaitFor(
-                [closed] {
-                    const QList<pid_t> browsers
-                        = ProcessTree::Descendants(getpid(), QByteArrayLiteral("--remote-debugging-pipe"));
-                    return !browsers.isEmpty() && !browsers.contains(closed);
-                },
-                20000));
+        // Closing builds the next window ahead; this start comes as soon as it is there, before its blank
+        // page is up.
+        const auto builtAhead = [] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *game = qobject_cast<TgameWin *>(w); game && !game->IsOpen())
+                    return game;
+            }
+            return static_cast<TgameWin *>(nullptr);
+        };
+        QVERIFY(QTest::qWaitFor([&] { return builtAhead() != nullptr; }, 10000));
+        QVERIFY2(!builtAhead()->IsWarm(), "the window built ahead was up before the start");
+        QPointer<TgameWin> ahead = builtAhead();
         openGame(QStringLiteral("/test/echo/second"));
+        QVERIFY(ahead.isNull());
         QVERIFY(gameLoaded());
         QCOMPARE(gameView()->Address().path(), QStringLiteral("/test/echo/second"));
+        if (chromium) {
+            QCOMPARE(qobject_cast<TChromiumHost *>(gameView())->ProcessId(), browser);
+            // The launcher's page and the game's: the page begun for the window that went is gone too.
+            QVERIFY(QTest::qWaitFor([&] { return BrowserPageCount(1000) == pages; }, 10000));
+        }
     }
 
     // 50 windows asked for at once, when the page loads and from one click: none is a window of ours, and
@@ -401,6 +400,7 @@ private Q_SLOTS:
     // a page that dies again before it is up is left for the refresh button, which brings it back.
     void pageProcessKilled()
     {
+        QSignalSpy launcherCrashes(launcherView(), &TPageHost::PageCrashed);
         openGame(QStringLiteral("/ztweb/start.php?server=1"));
         QVERIFY(gameLoaded());
         QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
@@ -411,8 +411,9 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
             QVERIFY(gameWin && gameWin->isVisible());
             QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
-            for (pid_t pid : pageProcesses())
-                QVERIFY(!pids.contains(pid));
+            QList<pid_t> now;
+            QVERIFY(QTest::qWaitFor([&] { return !(now = pageProcesses()).isEmpty(); }, 10000));
+            QVERIFY(!pids.contains(now.constFirst()));
         }
 
         // Killed, reloaded, killed again before the page is up: no endless reloading, Refresh recovers.
@@ -424,13 +425,14 @@ private Q_SLOTS:
         CloseGameWindowAnsweringOk();
         QVERIFY(WaitForGameWindowBuiltAhead());
         openGame(QStringLiteral("/test/never?seconds=60"));
-        QTRY_VERIFY_WITH_TIMEOUT(!pageProcesses().isEmpty() && requests() > mark, 10000);
+        // By the clock: QTRY_* counts its steps, not the time a blocking look takes.
+        QVERIFY(QTest::qWaitFor([&] { return requests() > mark && !pageProcesses().isEmpty(); }, 10000));
         QTest::qWait(500);
         mark = requests();
         QSignalSpy starts(gameView(), &TPageHost::LoadStarted);
         QVERIFY(killPageProcesses());
         QTRY_VERIFY_WITH_TIMEOUT(requests() > mark, 10000); // the one automatic reload
-        QTRY_VERIFY_WITH_TIMEOUT(!pageProcesses().isEmpty(), 10000);
+        QVERIFY(QTest::qWaitFor([] { return !pageProcesses().isEmpty(); }, 10000));
         QTest::qWait(500);
         mark = requests();
         starts.clear();
@@ -441,10 +443,11 @@ private Q_SLOTS:
         mark = requests();
         clickRefresh();
         QTRY_VERIFY_WITH_TIMEOUT(requests() > mark, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!pageProcesses().isEmpty(), 10000);
+        QVERIFY(QTest::qWaitFor([] { return !pageProcesses().isEmpty(); }, 10000));
         QVERIFY(loadIn(gameView(), QStringLiteral("/ztweb/start.php?server=1")));
         QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
-        // The launcher page, in its own process, is untouched.
+        // The launcher page, in a process of its own, is untouched.
+        QCOMPARE(launcherCrashes.count(), 0);
         QVERIFY(runScript(launcherView(), QStringLiteral("!!window.launcherState")).toBool());
         CloseGameWindowAnsweringOk();
     }
