@@ -450,7 +450,12 @@ private Q_SLOTS:
                     == QLatin1String("boolean");
             },
             10000));
-        QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.copied")).toBool(), click);
+        QVERIFY2(
+            RunPageScriptAndWait(view(), QStringLiteral("window.copied")).toBool() == click,
+            qPrintable(
+                QStringLiteral("copied: %1, the page had the keyboard at the click: %2")
+                    .arg(RunPageScriptAndWait(view(), QStringLiteral("String(window.copied)")).toString(),
+                         RunPageScriptAndWait(view(), QStringLiteral("String(window.copiedWithFocus)")).toString())));
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), click ? QStringLiteral("邀请码 ZV-2026") : own);
     }
 
