@@ -110,11 +110,12 @@ public:
     quint32 identifier() const override { return quint32(qHash(SessionToken)) | 1; }
 
 private Q_SLOTS:
-    // Every session's activations come to every listener: only this session's shortcut counts.
+    // Every session's activations come to every listener: only this session's shortcut counts. One that
+    // comes while the answer to the binding is still on its way is bound already: the desktop delivers it.
     void portalActivated(const QDBusMessage &signal)
     {
         const QList<QVariant> arguments = signal.arguments();
-        if (m_state != State::Bound || arguments.size() < 2)
+        if ((m_state != State::Bound && m_state != State::Binding) || arguments.size() < 2)
             return;
         if (arguments[0].value<QDBusObjectPath>().path() == m_session && arguments[1].toString() == m_shortcutId)
             Q_EMIT activated();

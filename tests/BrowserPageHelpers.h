@@ -57,6 +57,10 @@ inline void clickElement(const QString &id)
         gameWin->activateWindow();
     }
     QVERIFY(QTest::qWaitForWindowActive(gameWin));
+    // And the page has the keyboard, which the window hands on a moment after it is active: a click before
+    // reaches a page without it (no selection, no copy), as only the very click that activates a window would.
+    QVERIFY(QTest::qWaitFor(
+        [] { return RunPageScriptAndWait(view(), QStringLiteral("document.hasFocus()"), 1000).toBool(); }, 10000));
     // Its centre once the element is laid out there, nothing of the page over it.
     QVariantList centre;
     const bool laidOut = QTest::qWaitFor(

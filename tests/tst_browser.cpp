@@ -7,7 +7,6 @@
 #include "Mywinex.h"
 #include "PageTestHelpers.h"
 #include "ProgramWindows.h"
-#include "RunProgram.h"
 #include "SetupForm.h"
 #include "SignInDialog.h"
 #include "SoundServer.h"
@@ -60,8 +59,7 @@ private Q_SLOTS:
 
     void cleanupTestCase() { program.stop(); }
 
-    // Every case gets a game window of its own: what one page did (a download, a pop-up, a dialog) never
-    // shapes the next.
+    // Every case gets a game window of its own: what one page did never shapes the next.
     void init()
     {
         CloseGameWindowAnsweringOk();
@@ -381,15 +379,15 @@ private Q_SLOTS:
             gameWin->activateWindow();
             gameActive = QTest::qWaitForWindowActive(gameWin);
             // The keys go where the X server has its focus, which may follow Qt's idea of it late.
-            RunProgram(QStringLiteral("xdotool"),
-                       {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(gameWin->winId())});
-            RunProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+plus")});
+            const QString game = QString::number(gameWin->winId());
+            DesktopInput::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), game});
+            DesktopInput::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+plus")});
             zoomed = QTest::qWaitFor([] { return qRound(view()->ZoomFactor() * 100) == 110; }, 10000);
             box->button(QMessageBox::Ok)->click();
         });
         RunPageScriptAndWait(launcher,
-                             QStringLiteral("window.shown = false; setTimeout(() => { alert('公告');"
-                                            " window.shown = true; }); 1"));
+                             QStringLiteral("window.shown = false; setTimeout(() => { alert('公告'); "
+                                            "window.shown = true; }); 1"));
         QVERIFY(QTest::qWaitFor(
             [&] { return RunPageScriptAndWait(launcher, QStringLiteral("window.shown"), 1000).toBool(); }, 20000));
         QCOMPARE(owner, static_cast<QWidget *>(program.launcher.get()));
@@ -450,15 +448,10 @@ private Q_SLOTS:
                     == QLatin1String("boolean");
             },
             10000));
-        QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.copied")).toBool(), click);
+        QCOMPARE(
+            RunPageScriptAndWait(view(), QStringLiteral("[window.copied, window.copiedWithFocus].join()")).toString(),
+            click ? QStringLiteral("true,true") : QStringLiteral("false,"));
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), click ? QStringLiteral("邀请码 ZV-2026") : own);
-    }
-
-    // Nothing tells the page it is driven by a program, as a browser the player starts tells it nothing.
-    void notDrivenByAutomation()
-    {
-        QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("String(navigator.webdriver)")).toString(),
-                 QStringLiteral("false"));
     }
 
     // What a game portal never needs is refused without a question.

@@ -121,7 +121,21 @@ class TestForeignWindow : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<QWidget> FHost; // a window of ours, shown, for the other program's window to go in
+
 private Q_SLOTS:
+    void init()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("X11 only");
+        FHost = std::make_unique<QWidget>();
+        FHost->setAttribute(Qt::WA_NativeWindow);
+        FHost->resize(400, 300);
+        FHost->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FHost.get()));
+    }
+    void cleanup() { FHost.reset(); }
+
     void heldInside_data()
     {
         QTest::addColumn<QString>("undo");
@@ -132,13 +146,7 @@ private Q_SLOTS:
     void heldInside()
     {
         QFETCH(QString, undo);
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("X11 only");
-        QWidget host;
-        host.setAttribute(Qt::WA_NativeWindow);
-        host.resize(400, 300);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QWidget &host = *FHost;
 
         const QByteArray windowClass = "ZorvekForeignTest" + QByteArray::number(QCoreApplication::applicationPid());
         TOtherProgram other(windowClass);
@@ -189,13 +197,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, made);
         QFETCH(bool, caught);
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("X11 only");
-        QWidget host;
-        host.setAttribute(Qt::WA_NativeWindow);
-        host.resize(400, 300);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QWidget &host = *FHost;
 
         const quint32 pid = 4000000 + quint32(QCoreApplication::applicationPid()); // no process's
         const QByteArray windowClass = "ZorvekCatchTest" + QByteArray::number(QCoreApplication::applicationPid());

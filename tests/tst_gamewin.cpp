@@ -89,6 +89,13 @@ private Q_SLOTS:
         QVERIFY(screenColour(gameWin->mapToGlobal(QPoint(0, 0))) != QColor(128, 97, 66));
     }
 
+    // Nothing tells the page it is driven by a program, as a browser the player starts tells it nothing.
+    void notDrivenByAutomation()
+    {
+        maximisedWindow();
+        QCOMPARE(runScript(QStringLiteral("String(navigator.webdriver)")).toString(), QStringLiteral("false"));
+    }
+
     void pageHasNoScrollBarsAfterLoadAndRefresh()
     {
         maximisedWindow();

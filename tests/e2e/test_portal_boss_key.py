@@ -67,7 +67,8 @@ class PortalBossKey(DesktopTestCase):
         key("ctrl+alt+q")
         self.assertTrue(stays(lambda: is_viewable(game), 0.7))
         key("ctrl+alt+e")
-        wait_until(lambda: not is_viewable(game) and not self.tray_visible(), what="hidden by the new key", timeout=5)
+        wait_until(lambda: not is_viewable(game) and not self.tray_visible(), timeout=5,
+                   what=lambda: "hidden by the new key; the portal's side:\n" + self.portal.logs()[-3000:])
         key("ctrl+alt+e")
         wait_until(lambda: is_viewable(game) and self.tray_visible(), what="shown by the new key", timeout=5)
         self.assertNotIn("Wayland", self.app.output())
