@@ -210,6 +210,11 @@ bool TBrowser::PageMade(const QString &method, const QJsonObject &params)
         return false;
     const QString id = info.value(QStringLiteral("targetId")).toString();
     const QString url = info.value(QStringLiteral("url")).toString();
+    // The browser's own tools (F12 on a page that did not keep it) never show: nothing of its interface does.
+    if (method == QLatin1String("Target.targetCreated") && url.startsWith(QLatin1String("devtools://"))) {
+        FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), id}});
+        return true;
+    }
     if (method == QLatin1String("Target.targetCreated") && FFirstPage.isEmpty()
         && !info.contains(QStringLiteral("openerId"))) {
         FFirstPage = id;

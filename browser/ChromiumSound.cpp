@@ -23,7 +23,11 @@ const char Worker[] = R"JS(self.zorvekMute = function (target, on) {
         var found = targets.find(function (t) { return t.id === target && t.tabId !== undefined; });
         if (!found) throw new Error('no tab for ' + target);
         return chrome.tabs.update(found.tabId, {muted: on});
-    }).then(function () { return on; });
+    }).then(function () { return on; }, function (e) {
+        // A page closed meanwhile has no sound to set.
+        if (/^No tab with id/.test(e.message)) return on;
+        throw e;
+    });
 };)JS";
 
 bool WriteFile(const QString &path, const char *text)
