@@ -400,9 +400,10 @@ public:
         if ((event->response_type & 0x7f) != XCB_FOCUS_IN)
             return false;
         const auto *focus = static_cast<const xcb_focus_in_event_t *>(message);
-        // Inferior: it left a window inside, which is ours already; pointer: not the keyboard's focus.
-        if (focus->detail == XCB_NOTIFY_DETAIL_INFERIOR || focus->detail == XCB_NOTIFY_DETAIL_POINTER
-            || focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB)
+        // Pointer: not the keyboard's focus; grab: a menu has the keyboard for now (its ungrab gives it back to
+        // the window, to be handed on). Inferior: it came back from the page's window to ours itself (an
+        // activation of a window that is active already), and goes on to the page again.
+        if (focus->detail == XCB_NOTIFY_DETAIL_POINTER || focus->mode == XCB_NOTIFY_MODE_GRAB)
             return false;
         if (focus->event == xcb_window_t(FTopLevel()))
             FFocused();
