@@ -7,11 +7,9 @@
 #include <memory>
 
 // Another program's top-level window, placed inside one of ours as a child window. Window ids are the
-// platform's; sizes are in device pixels. Where the platform has no such windows, nothing is found.
+// platform's; sizes are in device pixels. Where the platform has no such windows, nothing is caught.
 namespace ForeignWindow {
 
-// The shown top-level window whose class (WM_CLASS) is `windowClass`, 0 while there is none.
-quintptr Find(const QByteArray &windowClass);
 // Takes `window` from the window manager into `parent`, at its top left, `size` big, shown.
 void Embed(quintptr window, quintptr parent, QSize size);
 // Puts back what the window's program or the window manager undid since: its parent, its place and size,

@@ -2,11 +2,6 @@
 
 namespace ForeignWindow {
 
-quintptr Find(const QByteArray &)
-{
-    return 0;
-}
-
 void Embed(quintptr, quintptr, QSize) { }
 
 bool Hold(quintptr, quintptr, QSize)

@@ -31,14 +31,7 @@ bool HasClass(xcb_connection_t *x, xcb_window_t window, const QByteArray &window
     return parts.size() >= 2 && parts.at(1) == windowClass;
 }
 
-bool IsViewable(xcb_connection_t *x, xcb_window_t window)
-{
-    Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr));
-    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-}
-
-// Top-level windows sit under the root, or one level down in a window manager's frame.
+// Top-level windows sit under the root, or below it in a window manager's frames.
 xcb_window_t Search(xcb_connection_t *x, xcb_window_t under, const std::function<bool(xcb_window_t)> &wanted, int depth)
 {
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, under), nullptr));
@@ -64,15 +57,6 @@ xcb_window_t RootOf(xcb_connection_t *x)
 } // namespace
 
 namespace ForeignWindow {
-
-quintptr Find(const QByteArray &windowClass)
-{
-    xcb_connection_t *x = QtXcbConnection();
-    if (!x)
-        return 0;
-    return Search(
-        x, RootOf(x), [&](xcb_window_t w) { return HasClass(x, w, windowClass) && IsViewable(x, w); }, 2);
-}
 
 void Embed(quintptr window, quintptr parent, QSize size)
 {
