@@ -17,7 +17,6 @@
 #include "ChromiumZoom.h"
 #include "DevToolsPipe.h"
 #include "EndingBrowsers.h"
-#include "ForeignWindow.h"
 #include "OfflinePage.h"
 #include "PageScript.h"
 #include "PageWindow.h"
@@ -30,7 +29,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QWindow>
 #include <unistd.h>
 

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QJsonObject>
 
-class QTimer;
 class TChromiumDownloads;
 class TChromiumFrames;
 class TChromiumLeave;
