@@ -42,16 +42,3 @@ public:
 private:
     std::unique_ptr<TWatch> FWatch;
 };
-
-// Calls `focused` each time the keyboard comes to the window `topLevel` names itself, not to one inside it:
-// the window manager gives it to top-level windows only.
-class TFocusWatch : public QObject
-{
-public:
-    TFocusWatch(std::function<quintptr()> topLevel, std::function<void()> focused, QObject *parent);
-    ~TFocusWatch() override;
-
-private:
-    class TFilter;
-    std::unique_ptr<TFilter> FFilter;
-};

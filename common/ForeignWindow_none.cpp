@@ -28,14 +28,3 @@ TForeignWindowCatch::TForeignWindowCatch(qint64, const QByteArray &, const QByte
 }
 
 TForeignWindowCatch::~TForeignWindowCatch() = default;
-
-class TFocusWatch::TFilter
-{
-};
-
-TFocusWatch::TFocusWatch(std::function<quintptr()>, std::function<void()>, QObject *parent)
-    : QObject(parent)
-{
-}
-
-TFocusWatch::~TFocusWatch() = default;
