@@ -29,7 +29,6 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QWindow>
 #include <unistd.h>
 
@@ -408,7 +407,9 @@ void TChromiumHost::AcceptFullScreen()
 
 void TChromiumHost::RunPageScript()
 {
-    RunInOurWorld(PageScriptSource());
+    // With the old engine's style sheet calls it needs: a document that commits while a new browser's
+    // renderer is still starting may have missed the scripts every new document gets.
+    RunInOurWorld(StyleSheetShimSource() + PageScriptSource());
 }
 
 void TChromiumHost::RunScript(const QString &code, ScriptDone done)

@@ -1,6 +1,7 @@
 #include "PageWindow.h"
 
 #include "EmbeddedShown.h"
+#include "FocusWatch.h"
 #include "ForeignWindow.h"
 
 #include <QApplication>
@@ -25,12 +26,12 @@ TPageWindow::TPageWindow(QWidget *host)
     , FShown(new TEmbeddedShown(host))
 {
     connect(FHolding, &QTimer::timeout, this, &TPageWindow::Hold);
-    // The window manager gives the keyboard to our top-level window; the page is where it goes on to, unless
-    // a dialog of ours is up (the quit question, the page's own): a late focus would take it from the dialog.
+    // The keyboard goes on from our top-level window to the page, unless a dialog of ours is up (the quit
+    // question, the page's own): a late focus would take it from the dialog.
     new TFocusWatch([host] { return host->window()->internalWinId(); },
-                    [this] {
-                        if (FWindow && FHost->window()->focusWidget() == FHost && !QApplication::activeModalWidget())
-                            ForeignWindow::Focus(FWindow);
+                    [this]() -> quintptr {
+                        return FHost->window()->focusWidget() == FHost && !QApplication::activeModalWidget() ? FWindow
+                                                                                                             : 0;
                     },
                     this);
 }

@@ -7,11 +7,9 @@
 #include <memory>
 
 // Another program's top-level window, placed inside one of ours as a child window. Window ids are the
-// platform's; sizes are in device pixels. Where the platform has no such windows, nothing is found.
+// platform's; sizes are in device pixels. Where the platform has no such windows, nothing is caught.
 namespace ForeignWindow {
 
-// The shown top-level window whose class (WM_CLASS) is `windowClass`, 0 while there is none.
-quintptr Find(const QByteArray &windowClass);
 // A window of ours that is never shown, for other programs' windows to wait in; it goes with our connection.
 quintptr HiddenParent();
 // Puts `window` in `parent` as it is, before the window manager has ever seen it: in a hidden parent it
@@ -54,17 +52,4 @@ public:
 
 private:
     std::unique_ptr<TWatch> FWatch;
-};
-
-// Calls `focused` each time the keyboard comes to the window `topLevel` names itself, not to one inside it:
-// the window manager gives it to top-level windows only.
-class TFocusWatch : public QObject
-{
-public:
-    TFocusWatch(std::function<quintptr()> topLevel, std::function<void()> focused, QObject *parent);
-    ~TFocusWatch() override;
-
-private:
-    class TFilter;
-    std::unique_ptr<TFilter> FFilter;
 };

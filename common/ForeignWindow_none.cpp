@@ -2,11 +2,6 @@
 
 namespace ForeignWindow {
 
-quintptr Find(const QByteArray &)
-{
-    return 0;
-}
-
 quintptr HiddenParent()
 {
     return 0;
@@ -55,14 +50,3 @@ TForeignWindowCatch::TForeignWindowCatch(qint64, const QByteArray &, std::functi
 }
 
 TForeignWindowCatch::~TForeignWindowCatch() = default;
-
-class TFocusWatch::TFilter
-{
-};
-
-TFocusWatch::TFocusWatch(std::function<quintptr()>, std::function<void()>, QObject *parent)
-    : QObject(parent)
-{
-}
-
-TFocusWatch::~TFocusWatch() = default;

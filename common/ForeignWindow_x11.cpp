@@ -31,14 +31,7 @@ bool HasClass(xcb_connection_t *x, xcb_window_t window, const QByteArray &window
     return parts.size() >= 2 && parts.at(1) == windowClass;
 }
 
-bool IsViewable(xcb_connection_t *x, xcb_window_t window)
-{
-    Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr));
-    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-}
-
-// Top-level windows sit under the root, or one level down in a window manager's frame.
+// Top-level windows sit under the root, or below it in a window manager's frames.
 xcb_window_t Search(xcb_connection_t *x, xcb_window_t under, const std::function<bool(xcb_window_t)> &wanted, int depth)
 {
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, under), nullptr));
@@ -64,15 +57,6 @@ xcb_window_t RootOf(xcb_connection_t *x)
 } // namespace
 
 namespace ForeignWindow {
-
-quintptr Find(const QByteArray &windowClass)
-{
-    xcb_connection_t *x = QtXcbConnection();
-    if (!x)
-        return 0;
-    return Search(
-        x, RootOf(x), [&](xcb_window_t w) { return HasClass(x, w, windowClass) && IsViewable(x, w); }, 2);
-}
 
 quintptr HiddenParent()
 {
@@ -438,47 +422,4 @@ TForeignWindowCatch::TForeignWindowCatch(qint64 pid, const QByteArray &windowCla
 TForeignWindowCatch::~TForeignWindowCatch()
 {
     TRootWatch::Remove(FWatch.get());
-}
-
-class TFocusWatch::TFilter : public QAbstractNativeEventFilter
-{
-public:
-    TFilter(std::function<quintptr()> topLevel, std::function<void()> focused)
-        : FTopLevel(std::move(topLevel))
-        , FFocused(std::move(focused))
-    {
-    }
-
-    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
-    {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != XCB_FOCUS_IN)
-            return false;
-        const auto *focus = static_cast<const xcb_focus_in_event_t *>(message);
-        // Inferior: it left a window inside, which is ours already; pointer: not the keyboard's focus.
-        if (focus->detail == XCB_NOTIFY_DETAIL_INFERIOR || focus->detail == XCB_NOTIFY_DETAIL_POINTER
-            || focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB)
-            return false;
-        if (focus->event == xcb_window_t(FTopLevel()))
-            FFocused();
-        return false;
-    }
-
-private:
-    std::function<quintptr()> FTopLevel;
-    std::function<void()> FFocused;
-};
-
-TFocusWatch::TFocusWatch(std::function<quintptr()> topLevel, std::function<void()> focused, QObject *parent)
-    : QObject(parent)
-    , FFilter(std::make_unique<TFilter>(std::move(topLevel), std::move(focused)))
-{
-    QCoreApplication::instance()->installNativeEventFilter(FFilter.get());
-}
-
-TFocusWatch::~TFocusWatch()
-{
-    QCoreApplication::instance()->removeNativeEventFilter(FFilter.get());
 }

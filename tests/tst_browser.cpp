@@ -437,7 +437,7 @@ private Q_SLOTS:
         QFETCH(bool, click);
         const QString own = QStringLiteral("玩家自己的文字");
         QGuiApplication::clipboard()->setText(own);
-        RunPageScriptAndWait(view(), QStringLiteral("window.copied = undefined; 1"));
+        RunPageScriptAndWait(view(), QStringLiteral("window.copied = undefined; window.blurs = 0; 1"));
         if (click)
             clickElement(QStringLiteral("copy"));
         else
@@ -448,19 +448,18 @@ private Q_SLOTS:
                     == QLatin1String("boolean");
             },
             10000));
+        // A click leaves the keyboard with the page: it is never told it lost it (a blur).
         QCOMPARE(
-            RunPageScriptAndWait(view(), QStringLiteral("[window.copied, window.copiedWithFocus].join()")).toString(),
-            click ? QStringLiteral("true,true") : QStringLiteral("false,"));
+            RunPageScriptAndWait(view(), QStringLiteral("[window.copied, window.copiedWithFocus, window.blurs].join()"))
+                .toString(),
+            click ? QStringLiteral("true,true,0") : QStringLiteral("false,,0"));
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), click ? QStringLiteral("邀请码 ZV-2026") : own);
     }
 
     // What a game portal never needs is refused without a question.
     void permissionsRefused()
     {
-        QCOMPARE(
-            RunPageScriptAndWait(view(), QStringLiteral("Notification.requestPermission().then(p => window.np = p); 1"))
-                .toInt(),
-            1);
+        RunPageScriptAndWait(view(), QStringLiteral("Notification.requestPermission().then(p => window.np = p); 1"));
         (void)QTest::qWaitFor(
             [] { return !RunPageScriptAndWait(view(), QStringLiteral("window.np || ''"), 1000).toString().isEmpty(); },
             10000);

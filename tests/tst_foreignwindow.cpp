@@ -150,9 +150,9 @@ private Q_SLOTS:
 
         const QByteArray windowClass = "ZorvekForeignTest" + QByteArray::number(QCoreApplication::applicationPid());
         TOtherProgram other(windowClass);
-        quintptr found = 0;
-        QTRY_VERIFY((found = ForeignWindow::Find(windowClass)) != 0);
-        QCOMPARE(found, other.window());
+        // Shown on the desktop first, as a browser's window that was not caught.
+        QTRY_VERIFY(other.state().endsWith(QStringLiteral("map %1").arg(XCB_MAP_STATE_VIEWABLE)));
+        const quintptr found = other.window();
 
         const QSize size(400, 300);
         const QString held

@@ -278,8 +278,18 @@ private Q_SLOTS:
         const QImage shown
             = gameWin->screen()->grabWindow(0, at.x(), at.y(), frame->width(), frame->height()).toImage();
 
+        // Pressed where a player presses it: in the game window, once the page in it has the keyboard.
+        if (!gameWin->isActiveWindow())
+            gameWin->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(gameWin));
+        QVERIFY2(QTest::qWaitFor([] { return script(QStringLiteral("document.hasFocus()")).toBool(); }, 10000),
+                 "the game window is active, its page never got the keyboard");
         xdo({QStringLiteral("key"), QStringLiteral("F12")});
-        QTRY_COMPARE(shots().size(), 1);
+        QVERIFY2(QTest::qWaitFor([this] { return shots().size() == 1; }, 5000),
+                 qPrintable(QStringLiteral("no picture; active window %1, the page had the keyboard: %2")
+                                .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                                                  : QStringLiteral("none"))
+                                .arg(script(QStringLiteral("document.hasFocus()")).toBool())));
         const QString name = shots().constFirst();
         QVERIFY2(
             QRegularExpression(QStringLiteral("^TamberlyOrrinath \\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d\\.png$"))
