@@ -28,3 +28,14 @@ TForeignWindowCatch::TForeignWindowCatch(qint64, const QByteArray &, const QByte
 }
 
 TForeignWindowCatch::~TForeignWindowCatch() = default;
+
+class TForeignWindowChanges::TFilter
+{
+};
+
+TForeignWindowChanges::TForeignWindowChanges(quintptr, std::function<void()>, QObject *parent)
+    : QObject(parent)
+{
+}
+
+TForeignWindowChanges::~TForeignWindowChanges() = default;
