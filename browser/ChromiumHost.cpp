@@ -13,6 +13,7 @@
 #include "ChromiumSchemeGuard.h"
 #include "ChromiumSignIn.h"
 #include "ChromiumSound.h"
+#include "ChromiumStartPage.h"
 #include "ChromiumWindowRequests.h"
 #include "ChromiumZoom.h"
 #include "DevToolsPipe.h"
@@ -93,6 +94,16 @@ TChromiumHost::TChromiumHost(const QString &program, QWidget *parent)
               FRequests, new TChromiumSignIn(send, this, FPipe)};
     FFrames = new TChromiumFrames(send, FPipe, FParts, this);
     FParts.append(FFrames);
+    FStartPage = new TChromiumStartPage(
+        send,
+        [this] {
+            if (FPending.isEmpty())
+                return false;
+            Navigate(std::exchange(FPending, QUrl()));
+            return true;
+        },
+        this);
+    FParts.prepend(FStartPage);
     // The main frame's alone, after the frames took theirs.
     FNewWindows = new TChromiumNewWindows(
         send,
@@ -253,8 +264,7 @@ void TChromiumHost::Attach(const QString &targetId)
                              {QStringLiteral("worldName"), OurWorld}});
                     for (TChromiumPart *part : std::as_const(FParts))
                         part->Attached();
-                    if (!FPending.isEmpty())
-                        Navigate(std::exchange(FPending, QUrl()));
+                    FStartPage->Begin(FTarget);
                 });
 }
 
@@ -348,7 +358,7 @@ void TChromiumHost::NavigationFailed(const QUrl &address, const QString &error)
 
 void TChromiumHost::Navigate(const QUrl &address)
 {
-    if (FSession.isEmpty()) {
+    if (FSession.isEmpty() || !FStartPage->IsIn()) {
         FPending = address;
         return;
     }

@@ -11,6 +11,7 @@ class TChromiumLeave;
 class TChromiumNewWindows;
 class TChromiumPart;
 class TChromiumSound;
+class TChromiumStartPage;
 class TChromiumWindowRequests;
 class TChromiumZoom;
 class TDevToolsPipe;
@@ -70,6 +71,7 @@ private:
     TPageWindow *FWindow; // the browser's window of the page, in ours
     TRetrySchedule *FRetry;
     TChromiumSound *FSound;
+    TChromiumStartPage *FStartPage;
     TChromiumDownloads *FDownloads;
     QByteArray FClass; // the window class that tells its window from every other
     QString FTarget;
