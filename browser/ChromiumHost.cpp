@@ -12,6 +12,7 @@
 #include "ChromiumSchemeGuard.h"
 #include "ChromiumSignIn.h"
 #include "ChromiumSound.h"
+#include "ChromiumStartPage.h"
 #include "ChromiumWindowRequests.h"
 #include "ChromiumZoom.h"
 #include "DevToolsPipe.h"
@@ -94,6 +95,18 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
               FSignIn};
     FFrames = new TChromiumFrames(send, FPipe, FParts, this);
     FParts.append(FFrames);
+    FStartPage = new TChromiumStartPage(
+        send,
+        [this] {
+            if (FPending.isEmpty())
+                return false;
+            // Or once its window is ours.
+            if (FWindow->Window())
+                Navigate(std::exchange(FPending, QUrl()));
+            return true;
+        },
+        this);
+    FParts.prepend(FStartPage);
     // The main frame's alone, after the frames took theirs.
     FNewWindows = new TChromiumNewWindows(
         send,
@@ -130,7 +143,7 @@ qint64 TChromiumHost::ProcessId() const
 void TChromiumHost::WindowPlaced()
 {
     // Its first address named it; the page may go where it was asked to now.
-    if (!FPending.isEmpty() && !FSession.isEmpty())
+    if (!FPending.isEmpty() && !FSession.isEmpty() && FStartPage->IsIn())
         Navigate(std::exchange(FPending, QUrl()));
 }
 
@@ -256,8 +269,7 @@ void TChromiumHost::Attach(const QString &targetId)
                              {QStringLiteral("worldName"), OurWorld}});
                     for (TChromiumPart *part : std::as_const(FParts))
                         part->Attached();
-                    if (!FPending.isEmpty() && FWindow->Window())
-                        Navigate(std::exchange(FPending, QUrl()));
+                    FStartPage->Begin(FTarget, FMark);
                 });
 }
 
@@ -352,7 +364,7 @@ void TChromiumHost::NavigationFailed(const QUrl &address, const QString &error)
 void TChromiumHost::Navigate(const QUrl &address)
 {
     // Its window is known by its first address until it is ours.
-    if (FSession.isEmpty() || !FWindow->Window()) {
+    if (FSession.isEmpty() || !FStartPage->IsIn() || !FWindow->Window()) {
         FPending = address;
         return;
     }

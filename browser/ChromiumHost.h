@@ -12,6 +12,7 @@ class TChromiumFrames;
 class TChromiumLeave;
 class TChromiumNewWindows;
 class TChromiumPart;
+class TChromiumStartPage;
 class TChromiumWindowRequests;
 class TChromiumZoom;
 class TDevToolsPipe;
@@ -72,6 +73,7 @@ private:
     TPageWindow *FWindow; // the browser's window of the page, in ours
     TRetrySchedule *FRetry;
     QString FMark; // what its window's title holds until its first address
+    TChromiumStartPage *FStartPage;
     QString FTarget;
     QString FSession;
     QUrl FPending; // asked for before the page could take it

@@ -51,6 +51,15 @@ void TPageWindow::Take(quintptr window)
     FShown->SetWindow(FWindow);
     KeyboardAfterPlacing();
     FHolding->start(CheckMs);
+    // The browser moves or sizes its window again whenever it likes: when it is shown again after hiding,
+    // or when the page asks (resizeTo, moveTo). The page always fills the page area.
+    new TForeignWindowChanges(
+        FWindow,
+        [this] {
+            if (!ForeignWindow::Hold(FWindow, FHost->winId(), FHost->size() * FHost->devicePixelRatio()))
+                KeyboardAfterPlacing();
+        },
+        this);
     Q_EMIT Placed();
 }
 

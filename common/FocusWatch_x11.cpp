@@ -3,7 +3,6 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <array>
 #include <cstdlib>
 
@@ -98,9 +97,7 @@ private:
             FTakeFocus = InternAtom(x, "WM_TAKE_FOCUS");
         if (told->type != FProtocols || told->data.data32[0] != FTakeFocus)
             return;
-        // Qt hands it on to a dialog of ours that blocks the window.
-        if (QGuiApplication::modalWindow())
-            return;
+        // A dialog of ours that blocks the window gets it from Qt next.
         const quintptr inside = FInside();
         xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, inside ? xcb_window_t(inside) : told->window,
                             told->data.data32[1]);

@@ -53,3 +53,18 @@ public:
 private:
     std::unique_ptr<TWatch> FWatch;
 };
+
+// Calls `changed` each time the window's program or the window manager moves, resizes, hides or takes
+// away `window`, however long after it was placed: a window held in place is put back at once.
+class TForeignWindowChanges : public QObject
+{
+public:
+    TForeignWindowChanges(quintptr window, std::function<void()> changed, QObject *parent);
+    ~TForeignWindowChanges() override;
+
+    class TFilter;
+
+private:
+    std::unique_ptr<TFilter> FFilter;
+    bool FPending = false;
+};

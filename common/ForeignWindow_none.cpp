@@ -50,3 +50,14 @@ TForeignWindowCatch::TForeignWindowCatch(qint64, const QByteArray &, std::functi
 }
 
 TForeignWindowCatch::~TForeignWindowCatch() = default;
+
+class TForeignWindowChanges::TFilter
+{
+};
+
+TForeignWindowChanges::TForeignWindowChanges(quintptr, std::function<void()>, QObject *parent)
+    : QObject(parent)
+{
+}
+
+TForeignWindowChanges::~TForeignWindowChanges() = default;

@@ -396,6 +396,24 @@ private Q_SLOTS:
         CloseGameWindowAnsweringOk();
     }
 
+    // The page asks, well after it came up, to move and shrink its window: it keeps the whole page area.
+    void pageCannotMoveOrShrinkItsWindow()
+    {
+        openGame(QStringLiteral("/ztweb/start.php?server=1"));
+        QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
+        runScript(gameView(),
+                  QStringLiteral("window.seen = []; addEventListener('resize', () => "
+                                 "seen.push(innerWidth + 'x' + innerHeight)); setTimeout(() => { "
+                                 "resizeTo(400, 300); moveTo(50, 50); window.asked = true; }, 2000); 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(runScript(gameView(), QStringLiteral("window.asked === true")).toBool(), 10000);
+        // The browser may take the page's size (and the page see it) before it is put back.
+        (void)QTest::qWaitFor([] { return runScript(gameView(), QStringLiteral("seen.length"), 1000).toInt() > 0; },
+                              3000);
+        const QString whole = QStringLiteral("%1x%2").arg(gameView()->width()).arg(gameView()->height());
+        QTRY_COMPARE(runScript(gameView(), QStringLiteral("innerWidth + 'x' + innerHeight")).toString(), whole);
+        CloseGameWindowAnsweringOk();
+    }
+
     // The page process dies under the game page: the window stays and the game comes back by itself;
     // a page that dies again before it is up is left for the refresh button, which brings it back.
     void pageProcessKilled()
