@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -24,6 +25,10 @@ const QString MarkPrefix = QStringLiteral("zorvek-page-");
 constexpr int OpenRetryMs = 200;
 constexpr int OpenAttempts = 50;
 constexpr int TitleCheckMs = 20;
+// A browser that dies is started again at once, and again after a second's pause; one that dies more often
+// than that in a minute is left alone, said so.
+constexpr int RestartPauseMs = 1000;
+constexpr int RestartsPerMinute = 3;
 
 QString NewMark()
 {
@@ -70,6 +75,8 @@ TBrowser::TBrowser(QObject *parent)
         return answer == FAnswers.cend() ? TDevToolsPipe::Command {} : (*answer)(method, params, session);
     });
     connect(FPipe, &TDevToolsPipe::Event, this, &TBrowser::Event);
+    // Stopped by us at the end, it tells nothing.
+    connect(FPipe, &TDevToolsPipe::Ended, this, &TBrowser::Ended);
     FTitles = new QTimer(this);
     FTitles->setInterval(TitleCheckMs);
     connect(FTitles, &QTimer::timeout, this, &TBrowser::HandWindows);
@@ -131,13 +138,92 @@ qint64 TBrowser::ProcessId() const
     return FPipe->ProcessId();
 }
 
-void TBrowser::RequestPage(QWidget *host, QSize size, qreal scale, PageReady ready)
+void TBrowser::RequestPage(QWidget *host, QSize size, qreal scale, PageReady ready, bool opener)
 {
-    FRequests.append({host, NewMark(), std::move(ready)});
+    FRequests.append({host, NewMark(), std::move(ready), opener});
+    if (FRestarting)
+        return;
     if (!FStarted)
         Start(size, scale);
     else
         OpenNext();
+}
+
+void TBrowser::Ended()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    FDeaths.erase(std::remove_if(FDeaths.begin(), FDeaths.end(), [now](qint64 t) { return now - t > 60000; }),
+                  FDeaths.end());
+    FDeaths.append(now);
+    delete std::exchange(FCatch, nullptr);
+    FStarted = false;
+    FFirstPage.clear();
+    FOpener.clear();
+    FOpening = false;
+    FHeld.clear();
+    FHosts.clear();
+    FParked.clear();
+    FWindowsWanted.clear();
+    FTitles->stop();
+    {
+        QMutexLocker answering(&FAnswering);
+        FAnswers.clear();
+    }
+    // The pages asked for come from the next browser, as the pages it had do.
+    FRequests.erase(std::remove_if(FRequests.begin(), FRequests.end(), [](const TRequest &r) { return !r.Host; }),
+                    FRequests.end());
+    if (FDeaths.size() > RestartsPerMinute) {
+        qWarning("chromium ended %d times within a minute: it is not started again", int(FDeaths.size()));
+        FRestarting = true; // for good
+        Q_EMIT Died();
+        return;
+    }
+    qWarning("chromium ended: it is started again");
+    FRestarting = true;
+    Q_EMIT Died();
+    QTimer::singleShot(FDeaths.size() > 1 ? RestartPauseMs : 0, this, &TBrowser::Restart);
+}
+
+void TBrowser::KeepCookies()
+{
+    FPipe->Send(QStringLiteral("Storage.getCookies"), {}, {}, [this](const QJsonObject &result, const QString &error) {
+        if (!error.isEmpty())
+            return;
+        // As they are set again: the fields a cookie is set with.
+        static const QStringList Fields {QStringLiteral("name"),         QStringLiteral("value"),
+                                         QStringLiteral("domain"),       QStringLiteral("path"),
+                                         QStringLiteral("secure"),       QStringLiteral("httpOnly"),
+                                         QStringLiteral("sameSite"),     QStringLiteral("priority"),
+                                         QStringLiteral("sourceScheme"), QStringLiteral("sourcePort")};
+        QJsonArray kept;
+        for (const QJsonValue &value : result.value(QStringLiteral("cookies")).toArray()) {
+            const QJsonObject cookie = value.toObject();
+            QJsonObject param;
+            for (const QString &field : Fields) {
+                if (cookie.contains(field))
+                    param.insert(field, cookie.value(field));
+            }
+            if (!cookie.value(QStringLiteral("session")).toBool())
+                param.insert(QStringLiteral("expires"), cookie.value(QStringLiteral("expires")));
+            kept.append(param);
+        }
+        FCookies = kept;
+    });
+}
+
+void TBrowser::ForgetCookies()
+{
+    FCookies = {};
+}
+
+void TBrowser::Restart()
+{
+    FRestarting = false;
+    if (FStarted || FRequests.isEmpty())
+        return;
+    std::stable_partition(FRequests.begin(), FRequests.end(), [](const TRequest &r) { return r.Opener; });
+    QWidget *first = FRequests.constFirst().Host;
+    Start(first->size(), first->devicePixelRatioF());
 }
 
 void TBrowser::ClosePage(const QString &target)
@@ -184,6 +270,9 @@ void TBrowser::Start(QSize size, qreal scale)
     FParking = ForeignWindow::HiddenParent();
     FCatch = new TForeignWindowCatch(
         FPipe->ProcessId(), FClass, [this](quintptr window) { Park(window); }, this);
+    // A browser started again has the login the last one had, before any page loads.
+    if (!FCookies.isEmpty())
+        FPipe->Send(QStringLiteral("Storage.setCookies"), {{QStringLiteral("cookies"), FCookies}});
     FPipe->Send(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}});
     RefusePagePermissions(FPipe);
     FSound->Start(profile);

@@ -3,6 +3,7 @@
 #include "DevToolsPipe.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
@@ -43,7 +44,9 @@ public:
     // starts the browser with; `ready` gets its target and the mark its window's title holds until it
     // first navigates. Not called once `host` has gone.
     using PageReady = std::function<void(const QString &target, const QString &mark)>;
-    void RequestPage(QWidget *host, QSize size, qreal scale, PageReady ready);
+    // The `opener`'s page (the launcher's, which lives as long as the program) is the first one whenever
+    // the browser starts: the others are opened from it.
+    void RequestPage(QWidget *host, QSize size, qreal scale, PageReady ready, bool opener = false);
     void ClosePage(const QString &target);
     // The main frame `frameId`'s page is shown in `host` (save dialogs go over it).
     void SetHost(const QString &target, QWidget *host);
@@ -54,6 +57,11 @@ public:
     // A page's window back in hiding, before the window it was placed in goes (and would take it along).
     void GiveBack(quintptr window);
 
+    // The login as it stands, kept here for a browser that has to be started again: what it had not
+    // written down yet (the session's cookies never are) would be gone. Forgotten when the player clears it.
+    void KeepCookies();
+    void ForgetCookies();
+
     // On the pipe's thread: what answers an event of `session` at once (DevToolsPipe::Answer).
     void SetAnswer(const QString &session, TDevToolsPipe::Answer answer);
     void RemoveAnswer(const QString &session);
@@ -63,6 +71,9 @@ Q_SIGNALS:
     void TargetEvent(const QString &method, const QJsonObject &params);
     // Events of a page's or a frame's session.
     void SessionEvent(const QString &method, const QJsonObject &params, const QString &session);
+    // The browser died (a crash, the system's memory killer, a player's killall), and every page with it;
+    // it is started again, and each host asks for its page again.
+    void Died();
 
 private:
     explicit TBrowser(QObject *parent);
@@ -73,8 +84,11 @@ private:
         QPointer<QWidget> Host;
         QString Mark;
         PageReady Ready;
+        bool Opener = false;
     };
     void Start(QSize size, qreal scale);
+    void Ended();
+    void Restart();
     void Event(const QString &method, const QJsonObject &params, const QString &session);
     bool PageMade(const QString &method, const QJsonObject &params);
     void Hand(const QString &target);
@@ -89,6 +103,9 @@ private:
     TChromiumDownloads *FDownloads;
     QByteArray FClass;
     bool FStarted = false;
+    bool FRestarting = false;
+    QList<qint64> FDeaths; // when it died, in the last minute
+    QJsonArray FCookies;
     qreal FScale = 1;
     QString FFirstPage; // the page the browser started with, which opens the others
     QString FOpener; // our session on it

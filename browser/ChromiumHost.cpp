@@ -64,6 +64,7 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
     , FPipe(FBrowser->Pipe())
     , FWindow(new TPageWindow(this))
     , FRetry(new TRetrySchedule(this))
+    , FRole(role)
 {
     // A window of our own, for the browser's to sit in; only its ancestors get one too. The window's other
     // widgets stay in the top-level's, whose system move starts from where the pointer last was in it.
@@ -118,13 +119,38 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
     auto *progress = new TChromiumLoadProgress(send, this, [this] { return FTarget; });
     connect(progress, &TChromiumLoadProgress::Progress, this, &TPageHost::LoadProgress);
     FParts << new TChromiumCookies(send, this) << progress << new TChromiumSchemeGuard(send, this) << FNewWindows;
-    FBrowser->RequestPage(this, size(), devicePixelRatioF(), [this](const QString &target, const QString &mark) {
-        FMark = mark;
-        FZoom->SetBrowserScale(FBrowser->Scale());
-        Attach(target);
-        FBrowser->WindowFor(mark.toUtf8(), this, [this](quintptr window) { FWindow->Take(window); });
-        FWindow->Expect();
-    });
+    connect(FBrowser, &TBrowser::Died, this, &TChromiumHost::BrowserDied);
+    // What a new browser's page needs to come back as it was.
+    connect(this, &TPageHost::LoadFinished, FBrowser, &TBrowser::KeepCookies);
+    AskForPage();
+}
+
+void TChromiumHost::AskForPage()
+{
+    FBrowser->RequestPage(
+        this, size(), devicePixelRatioF(),
+        [this](const QString &target, const QString &mark) {
+            FMark = mark;
+            FZoom->SetBrowserScale(FBrowser->Scale());
+            Attach(target);
+            FBrowser->WindowFor(mark.toUtf8(), this, [this](quintptr window) { FWindow->Take(window); });
+            FWindow->Expect();
+        },
+        FRole == Role::Launcher);
+}
+
+// The page went with its browser: the next browser gets a page of ours again, which goes back to where
+// this one was.
+void TChromiumHost::BrowserDied()
+{
+    FTarget.clear();
+    FSession.clear();
+    FWindow->Lost();
+    const bool ours = FAddress.isEmpty() || FAddress == QUrl(QStringLiteral("about:blank"));
+    if (FPending.isEmpty())
+        FPending = ours || FRetry->HasFailed() ? FRequested : FAddress;
+    Q_EMIT PageCrashed();
+    AskForPage();
 }
 
 TChromiumHost::~TChromiumHost()
@@ -390,6 +416,8 @@ QUrl TChromiumHost::RequestedAddress() const
 
 void TChromiumHost::ReloadOrRetry()
 {
+    if (FSession.isEmpty())
+        return; // the page comes back by itself, where it was
     if (FRetry->HasFailed())
         FRetry->RetryNow();
     else
@@ -460,6 +488,7 @@ void TChromiumHost::ClearAndReload(bool everything)
     const QString origin = FAddress.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
     const QString types = everything ? QStringLiteral("all") : QStringLiteral("service_workers,cache_storage");
     if (everything) {
+        FBrowser->ForgetCookies();
         Command(QStringLiteral("Network.clearBrowserCookies"));
         Command(QStringLiteral("Network.clearBrowserCache"));
     }

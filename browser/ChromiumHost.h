@@ -66,12 +66,15 @@ private:
     void TargetEvent(const QString &method, const QJsonObject &params);
     void PageEvent(const QString &method, const QJsonObject &params);
     void Attach(const QString &targetId);
+    void AskForPage();
+    void BrowserDied();
     void NavigationFailed(const QUrl &address, const QString &error);
 
     TBrowser *FBrowser;
     TDevToolsPipe *FPipe;
     TPageWindow *FWindow; // the browser's window of the page, in ours
     TRetrySchedule *FRetry;
+    Role FRole;
     QString FMark; // what its window's title holds until its first address
     TChromiumStartPage *FStartPage;
     QString FTarget;

@@ -53,7 +53,8 @@ void TPageWindow::Take(quintptr window)
     FHolding->start(CheckMs);
     // The browser moves or sizes its window again whenever it likes: when it is shown again after hiding,
     // or when the page asks (resizeTo, moveTo). The page always fills the page area.
-    new TForeignWindowChanges(
+    delete FChanges;
+    FChanges = new TForeignWindowChanges(
         FWindow,
         [this] {
             if (!ForeignWindow::Hold(FWindow, FHost->winId(), FHost->size() * FHost->devicePixelRatio()))
@@ -61,6 +62,14 @@ void TPageWindow::Take(quintptr window)
         },
         this);
     Q_EMIT Placed();
+}
+
+void TPageWindow::Lost()
+{
+    FWindow = 0;
+    FHolding->stop();
+    delete std::exchange(FChanges, nullptr);
+    FShown->SetWindow(0);
 }
 
 void TPageWindow::Hold()

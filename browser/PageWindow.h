@@ -6,6 +6,7 @@
 class QTimer;
 class QWidget;
 class TEmbeddedShown;
+class TForeignWindowChanges;
 
 // The browser's window of a page, inside the host widget: held there at the host's size, told when the host cannot be
 // seen, and given the keyboard when the host has it and no dialog of ours is up.
@@ -20,6 +21,8 @@ public:
     // The browser's window, taken before the window manager ever saw it.
     void Take(quintptr window);
     quintptr Window() const { return FWindow; }
+    // The window went with its browser.
+    void Lost();
     // The host has a new size, or a new device pixel ratio.
     void Fit();
     // The host has the keyboard: the page gets it, unless a dialog of ours is up.
@@ -36,5 +39,6 @@ private:
     QTimer *FHolding;
     TEmbeddedShown *FShown; // the browser told when our window is hidden or minimised
     quintptr FWindow = 0;
+    TForeignWindowChanges *FChanges = nullptr; // put back whenever its program moves it
     int FChecks = 0;
 };

@@ -1,3 +1,4 @@
+#include "ChromiumHost.h"
 #include "DesktopInput.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
@@ -331,6 +332,38 @@ private Q_SLOTS:
             [] {
                 return RunPageScriptAndWait(followWin->startWeb, QStringLiteral("document.readyState"), 1000).toString()
                     == QStringLiteral("complete");
+            },
+            20000));
+        CloseGameWindowAnsweringOk();
+    }
+
+    // The browser itself is killed mid-game (a crash, the system's memory killer, a player's killall): it
+    // comes back by itself, both pages with it, the game where it was and still logged in.
+    void browserKilledComesBack()
+    {
+        OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
+        QVERIFY(gameWin);
+        auto *host = qobject_cast<TChromiumHost *>(gameWin->GamePage());
+        if (!host)
+            QSKIP("the game page's own engine runs in our process");
+        QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
+        const QString login = QStringLiteral("(document.cookie.match(/(?:^|; )zt_session=([^;]*)/) || [])[1] || ''");
+        const QString session = RunPageScriptAndWait(host, login).toString();
+        QVERIFY(!session.isEmpty());
+        const QUrl where = host->Address();
+        markDocument(host);
+        const auto browser = pid_t(host->ProcessId());
+        QSignalSpy crashed(host, &TPageHost::PageCrashed);
+        QCOMPARE(::kill(browser, SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(crashed.count() >= 1, 10000);
+        QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 30000));
+        QVERIFY(host->ProcessId() > 0 && pid_t(host->ProcessId()) != browser);
+        QCOMPARE(host->Address(), where);
+        QCOMPARE(RunPageScriptAndWait(host, login).toString(), session);
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return RunPageScriptAndWait(followWin->startWeb, QStringLiteral("!!window.launcherState"), 1000)
+                    .toBool();
             },
             20000));
         CloseGameWindowAnsweringOk();
