@@ -264,7 +264,7 @@ void TChromiumHost::Attach(const QString &targetId)
                              {QStringLiteral("worldName"), OurWorld}});
                     for (TChromiumPart *part : std::as_const(FParts))
                         part->Attached();
-                    FStartPage->Begin(FTarget);
+                    FStartPage->Begin(FTarget, QStringLiteral("data:text/html,"));
                 });
 }
 

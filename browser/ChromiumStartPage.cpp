@@ -16,9 +16,10 @@ TChromiumStartPage::TChromiumStartPage(Send send, std::function<bool()> started,
 {
 }
 
-void TChromiumStartPage::Begin(const QString &frame)
+void TChromiumStartPage::Begin(const QString &frame, const QString &mark)
 {
     FFrame = frame;
+    FMark = mark;
     FIn = false;
     FOnIt = true;
     ++FRound;
@@ -31,13 +32,11 @@ void TChromiumStartPage::Look(int checksLeft)
     Command(QStringLiteral("Page.getFrameTree"), {}, [this, checksLeft, round](const QJsonObject &result) {
         if (round != FRound)
             return;
-        const QString committed = result.value(QStringLiteral("frameTree"))
-                                      .toObject()
-                                      .value(QStringLiteral("frame"))
-                                      .toObject()
-                                      .value(QStringLiteral("url"))
-                                      .toString();
-        if (!committed.startsWith(QLatin1String("data:")) && checksLeft > 0) {
+        const QJsonObject frame
+            = result.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject();
+        const QString committed
+            = frame.value(QStringLiteral("url")).toString() + frame.value(QStringLiteral("urlFragment")).toString();
+        if (!committed.contains(FMark) && checksLeft > 0) {
             QTimer::singleShot(CheckMs, this, [this, checksLeft, round] {
                 if (round == FRound)
                     Look(checksLeft - 1);
@@ -54,8 +53,9 @@ bool TChromiumStartPage::PageEvent(const QString &method, const QJsonObject &par
 {
     if (!FOnIt || params.value(QStringLiteral("frameId")).toString() != FFrame)
         return false;
+    // The start page's own navigation is told too.
     if (method == QLatin1String("Page.frameStartedNavigating")) {
-        FOnIt = false;
+        FOnIt = params.value(QStringLiteral("url")).toString().contains(FMark);
         return false;
     }
     return method == QLatin1String("Page.frameStartedLoading") || method == QLatin1String("Page.frameStoppedLoading");

@@ -12,8 +12,9 @@ public:
     // does, the rest of the start page's loading is told.
     TChromiumStartPage(Send send, std::function<bool()> started, QObject *parent);
 
-    // The page's session for the frame `frame` is up: the start page is looked for.
-    void Begin(const QString &frame);
+    // The page's session for the frame `frame` is up: the start page, whose address holds `mark`, is
+    // looked for.
+    void Begin(const QString &frame, const QString &mark);
     bool IsIn() const { return FIn; }
     // Its load events are eaten, up to the first navigation of ours.
     bool PageEvent(const QString &method, const QJsonObject &params) override;
@@ -23,6 +24,7 @@ private:
 
     std::function<bool()> FStarted;
     QString FFrame;
+    QString FMark;
     bool FIn = false;
     bool FOnIt = false;
     int FRound = 0; // a look from a session before is for nothing
