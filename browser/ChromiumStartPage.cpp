@@ -53,8 +53,9 @@ bool TChromiumStartPage::PageEvent(const QString &method, const QJsonObject &par
 {
     if (!FOnIt || params.value(QStringLiteral("frameId")).toString() != FFrame)
         return false;
+    // The start page's own navigation is told too.
     if (method == QLatin1String("Page.frameStartedNavigating")) {
-        FOnIt = false;
+        FOnIt = params.value(QStringLiteral("url")).toString().contains(FMark);
         return false;
     }
     return method == QLatin1String("Page.frameStartedLoading") || method == QLatin1String("Page.frameStoppedLoading");

@@ -361,7 +361,7 @@ class DesktopTestCase(unittest.TestCase):
                 try:
                     shutil.copytree(HOME_AS_MADE, HOME, symlinks=True)
                     return True
-                except FileExistsError:
+                except (FileExistsError, shutil.Error):
                     return False
             wait_until(fresh_home, 10, what="old home replaced")
         if private_opt():
