@@ -1,3 +1,4 @@
+#include "BrowserCheck.h"
 #include "ErrorBox.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
@@ -67,6 +68,8 @@ int main(int argc, char *argv[])
         std::fputs("Zorvek: the copy that was closing has not ended; start again once it has.\n", stderr);
         return 1;
     }
+    if (!BrowserAtHand())
+        return 1;
     PreloadLauncherBackground();
     QObject::connect(&instance, &SingleInstance::raiseRequested, [] { BringRunningWindowForward(); });
 

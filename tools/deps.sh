@@ -8,8 +8,9 @@ packages=(
     xvfb xserver-xorg-core xserver-xorg-video-dummy xauth xdotool openbox tint2 x11-utils x11-xserver-utils
     x11-xkb-utils wmctrl imagemagick xdg-utils picom
     strace lintian desktop-file-utils appstream dpkg-dev
-    # The tests' own tools: ip for a network namespace of their own, gio for launching a desktop entry
-    iproute2 libglib2.0-bin
+    # The tests' own tools: ip for a network namespace of their own, gio for launching a desktop entry, xclip
+    # for what a window of ours copied
+    iproute2 libglib2.0-bin xclip
     fonts-noto-cjk
     # Input methods: the Qt 6 and GTK 3 (chromium) modules of fcitx5 (the Qt one of ibus comes with libqt6gui6), and fcitx5 with
     # pinyin and a session bus for the Chinese input test
