@@ -4,7 +4,6 @@
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "QtPlatform.h"
-#include "RenderPath.h"
 #include "SetupForm.h"
 #include "SingleInstance.h"
 #include "Trace.h"
@@ -30,9 +29,8 @@ int main(int argc, char *argv[])
 {
     TraceMilestone("main");
 #ifdef Q_OS_UNIX
-    // The web engine's sandbox refuses to run as root; only then is it switched off.
+    // The browser's sandbox refuses to run as root; only then is it switched off (ChromiumCommandLine).
     if (geteuid() == 0) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         std::fputs("Zorvek: running as root, so the web pages run without the browser sandbox; run it as an "
                    "ordinary user to keep them sandboxed.\n",
                    stderr);
@@ -51,9 +49,7 @@ int main(int argc, char *argv[])
         qtArgv[2] = platformName.data();
         qtArgc = 3;
     }
-    ChooseRenderPath(platformName);
     ZorvekApplication app(qtArgc, qtArgv);
-    RenderPathChosen();
 
     // A second start (a double click on the shortcut) brings the running copy forward and ends, before it
     // shows anything or opens the browser profile the running copy uses.
