@@ -1,9 +1,9 @@
+#include "BrowserCheck.h"
 #include "ErrorBox.h"
 #include "GameForm.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "QtPlatform.h"
-#include "RenderPath.h"
 #include "SetupForm.h"
 #include "SingleInstance.h"
 #include "Trace.h"
@@ -29,9 +29,8 @@ int main(int argc, char *argv[])
 {
     TraceMilestone("main");
 #ifdef Q_OS_UNIX
-    // The web engine's sandbox refuses to run as root; only then is it switched off.
+    // The browser's sandbox refuses to run as root; only then is it switched off (ChromiumCommandLine).
     if (geteuid() == 0) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         std::fputs("Zorvek: running as root, so the web pages run without the browser sandbox; run it as an "
                    "ordinary user to keep them sandboxed.\n",
                    stderr);
@@ -50,9 +49,7 @@ int main(int argc, char *argv[])
         qtArgv[2] = platformName.data();
         qtArgc = 3;
     }
-    ChooseRenderPath(platformName);
     ZorvekApplication app(qtArgc, qtArgv);
-    RenderPathChosen();
 
     // A second start (a double click on the shortcut) brings the running copy forward and ends, before it
     // shows anything or opens the browser profile the running copy uses.
@@ -67,6 +64,8 @@ int main(int argc, char *argv[])
         std::fputs("Zorvek: the copy that was closing has not ended; start again once it has.\n", stderr);
         return 1;
     }
+    if (!BrowserAtHand())
+        return 1;
     PreloadLauncherBackground();
     QObject::connect(&instance, &SingleInstance::raiseRequested, [] { BringRunningWindowForward(); });
 

@@ -7,7 +7,7 @@
 # Environment: BENCH_BUILD (build folder, default build/bench), BENCH_BASE_PORT (the demo portal's
 # base port; default: the one of the last run if its five ports are free, else the first free one from
 # 47700 on), BENCH_IDLE_SECONDS (default 10), BENCH_ZORVEK_ENV="K=V ..." (extra variables for Zorvek only,
-# e.g. ZORVEK_ENGINE=chromium) with BENCH_LABEL naming them in the table.
+# e.g. ZORVEK_BUILD_AHEAD=0) with BENCH_LABEL naming them in the table.
 #
 # Builds Zorvek, bare_window and bench_composition (Release, every host on the demo portal at the
 # chosen port), starts the test desktop (tests/env/desktop.sh) and the demo portal, and runs every

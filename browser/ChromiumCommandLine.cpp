@@ -78,7 +78,7 @@ QStringList Arguments(const QString &profile, const QByteArray &windowClass, QSi
         QStringLiteral("--hide-crash-restore-bubble"),
         QStringLiteral("--password-store=basic"),
         QStringLiteral("--disable-features=Translate,MediaRouter,DownloadBubble,DownloadBubbleV2"),
-        // The game's music starts with the game, as in the launcher's own engine.
+        // The game's music starts with the game, before any click.
         QStringLiteral("--autoplay-policy=no-user-gesture-required"),
         // A game keeps its timers and its connection while its window is covered or hidden.
         QStringLiteral("--disable-background-timer-throttling"),

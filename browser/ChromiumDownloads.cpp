@@ -1,7 +1,7 @@
 #include "ChromiumDownloads.h"
 
 #include "DevToolsPipe.h"
-#include "Downloads.h"
+#include "SaveAs.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +53,7 @@ void TChromiumDownloads::BrowserEvent(const QString &method, const QJsonObject &
     const QString id = params.value(QStringLiteral("guid")).toString();
     if (method == QLatin1String("Browser.downloadWillBegin")) {
         FDownloads.insert(
-            id, {TDownloads::CleanFileName(params.value(QStringLiteral("suggestedFilename")).toString()), {}, {}, {}});
+            id, {SaveAs::CleanFileName(params.value(QStringLiteral("suggestedFilename")).toString()), {}, {}, {}});
         Ask(id, params.value(QStringLiteral("frameId")).toString());
         return;
     }
@@ -64,7 +64,7 @@ void TChromiumDownloads::BrowserEvent(const QString &method, const QJsonObject &
     if (state == QLatin1String("inProgress")) {
         const double total = params.value(QStringLiteral("totalBytes")).toDouble();
         const double received = params.value(QStringLiteral("receivedBytes")).toDouble();
-        // As on our own engine, the game window hears of a download only once the player took it.
+        // The game window hears of a download only once the player took it.
         if (!download->Target.isEmpty())
             Q_EMIT Progress(QFileInfo(download->Target).fileName(), total > 0 ? int(received * 100 / total) : -1);
         return;
@@ -79,8 +79,7 @@ void TChromiumDownloads::Ask(const QString &id, const QString &frameId)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     QWidget *over = FOver(frameId);
-    QFileDialog *dialog
-        = TDownloads::SaveDialog(over ? over->window() : nullptr, QDir(folder).filePath(FDownloads[id].Name));
+    QFileDialog *dialog = SaveAs::Dialog(over ? over->window() : nullptr, QDir(folder).filePath(FDownloads[id].Name));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     FDownloads[id].Asking = dialog;
     connect(dialog, &QFileDialog::finished, this, [this, id, dialog](int result) {

@@ -10,7 +10,7 @@ class QFileDialog;
 class QWidget;
 class TDevToolsPipe;
 
-// What the page downloads on Chromium, saved as on our own engine: the save dialog asks where over the
+// What the pages download on Chromium: the save dialog asks where over the
 // game window, the browser writes into a folder of ours meanwhile, and only a complete download is moved
 // to the place the player chose. A refused, cancelled or broken-off one leaves nothing in view.
 class TChromiumDownloads : public QObject

@@ -1,7 +1,6 @@
 #include "ChromiumHost.h"
 
 #include "Browser.h"
-#include "ChromiumCookies.h"
 #include "ChromiumDialogs.h"
 #include "ChromiumDownloads.h"
 #include "ChromiumFrames.h"
@@ -50,13 +49,6 @@ QUrl FrameAddress(const QJsonObject &frame)
 }
 
 } // namespace
-
-QString TChromiumHost::ChosenProgram()
-{
-    if (qEnvironmentVariable("ZORVEK_ENGINE") == QLatin1String("webengine"))
-        return {};
-    return TBrowser::Program();
-}
 
 TChromiumHost::TChromiumHost(Role role, QWidget *parent)
     : TPageHost(parent)
@@ -118,7 +110,7 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
     connect(FNewWindows, &TChromiumNewWindows::Requested, this, &TPageHost::NewWindowRequested);
     auto *progress = new TChromiumLoadProgress(send, this, [this] { return FTarget; });
     connect(progress, &TChromiumLoadProgress::Progress, this, &TPageHost::LoadProgress);
-    FParts << new TChromiumCookies(send, this) << progress << new TChromiumSchemeGuard(send, this) << FNewWindows;
+    FParts << progress << new TChromiumSchemeGuard(send, this) << FNewWindows;
     connect(FBrowser, &TBrowser::Died, this, &TChromiumHost::BrowserDied);
     // What a new browser's page needs to come back as it was.
     connect(this, &TPageHost::LoadFinished, FBrowser, &TBrowser::KeepCookies);
@@ -159,11 +151,6 @@ TChromiumHost::~TChromiumHost()
     if (!FSession.isEmpty())
         FBrowser->RemoveAnswer(FSession);
     FBrowser->ClosePage(FTarget);
-}
-
-qint64 TChromiumHost::ProcessId() const
-{
-    return FBrowser->ProcessId();
 }
 
 void TChromiumHost::WindowPlaced()
@@ -333,7 +320,7 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
         // go to by itself.
         const bool ours = address.scheme() == QLatin1String("data");
         FShowingOurPage = ours && FRetry->HasFailed();
-        // An error page stands for the address it could not load, as on our own engine.
+        // An error page stands for the address it could not load.
         const QString unreachable = frame.value(QStringLiteral("unreachableUrl")).toString();
         FAddress = ours ? QUrl(QStringLiteral("about:blank")) : unreachable.isEmpty() ? address : QUrl(unreachable);
         if (!ours && !frame.contains(QStringLiteral("unreachableUrl"))) {

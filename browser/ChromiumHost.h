@@ -25,14 +25,8 @@ class TChromiumHost : public TPageHost
 {
     Q_OBJECT
 public:
-    // The Chromium the game page runs on: the system's, whose security fixes come with its updates, unless
-    // ZORVEK_ENGINE=webengine asks for Qt WebEngine; empty for that, and (said once) when there is none.
-    static QString ChosenProgram();
-
     TChromiumHost(Role role, QWidget *parent);
     ~TChromiumHost() override;
-
-    qint64 ProcessId() const;
 
     void Load(const QUrl &address) override;
     QUrl Address() const override;

@@ -9,10 +9,10 @@ class TPageHost;
 
 // The game window's keys while Chromium has the keyboard. A listener in our script world, first of all
 // the document's, takes the window's own keys from the page (F5, F11, F12, the zoom keys and the like)
-// and hands them to the window's shortcuts, as our own engine's window gets them; the browser's own
+// and hands them to the window's shortcuts; the browser's own
 // accelerators (its developer tools, new windows and tabs, printing, its zoom, going back) are kept from
 // the browser but left to the page; Ctrl with the wheel zooms. The host's own keys, reload and zoom, are
-// shortcuts of its window as on our own engine.
+// shortcuts of its window.
 class TChromiumKeys : public TChromiumPart
 {
     Q_OBJECT

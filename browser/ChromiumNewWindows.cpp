@@ -47,7 +47,7 @@ bool TChromiumNewWindows::PageEvent(const QString &method, const QJsonObject &pa
     // The program's own pages, opened from the first one.
     if (address.scheme() == QLatin1String("about") && address.fragment().startsWith(QLatin1String("zorvek-page-")))
         return true;
-    // As on our own engine: a page opening windows by itself hands the desktop none.
+    // A page opening windows by itself hands the desktop none.
     if (FNamed.removeOne(address) || !params.value(QStringLiteral("userGesture")).toBool())
         return true;
     if (!FUnnamed.isEmpty()) {

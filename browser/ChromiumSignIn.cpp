@@ -54,7 +54,7 @@ bool TChromiumSignIn::PageEvent(const QString &method, const QJsonObject &params
     dialog->setWindowTitle(PageDialogs::Caption(owner));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Cancelled, the page shows the site's own answer (its 401 page), as on our own engine.
+    // Cancelled, the page shows the site's own answer (its 401 page).
     connect(dialog, &QDialog::finished, this, [this, dialog, request](int result) {
         QJsonObject response {{QStringLiteral("response"), QStringLiteral("CancelAuth")}};
         if (result == QDialog::Accepted)

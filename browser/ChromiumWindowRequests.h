@@ -8,7 +8,7 @@ class QWidget;
 
 // What the page asks of the game window on Chromium: the whole screen for one of its elements (the
 // browser grants it at once, its window taking the screen's size, so the window follows) and, by its
-// window.close(), to be closed. That close is the window's question, as on our own engine: the browser
+// window.close(), to be closed. That close is the window's question: the browser
 // would close its page at once, so the page's function asks us instead. While the page has the screen
 // the window takes Escape from the browser, which would keep it for a full screen it never leaves.
 class TChromiumWindowRequests : public TChromiumPart

@@ -17,7 +17,7 @@ public:
 
     qreal Factor() const { return FFactor; }
     int Percent() const { return qRound(FFactor * 100); }
-    // Kept for the next game window, as on our own engine.
+    // Kept for the next game window.
     void SetPercent(int percent);
     // This host's pages only.
     void SetFactor(qreal factor);

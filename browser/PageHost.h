@@ -16,8 +16,9 @@ class TPageHost : public QWidget
 public:
     enum class Role { Launcher, Game };
 
-    // The host of the engine the program is built with, owned by `parent`. The game's also has the keys
-    // players expect of a browser (reload, zoom kept per user) and may take the whole screen.
+    // A page of the program's one browser, the system's Chromium (TChromiumHost), owned by `parent`. The
+    // game's also has the keys players expect of a browser (reload, zoom kept per user) and may take the
+    // whole screen.
     static TPageHost *Create(Role role, QWidget *parent);
 
     virtual void Load(const QUrl &address) = 0;

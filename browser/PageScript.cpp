@@ -1,9 +1,5 @@
 #include "PageScript.h"
 
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-
 namespace {
 
 const char PageScriptText[] = "var jie = document.createStyleSheet();jie.addRule('html','overflow:hidden;');"
@@ -31,25 +27,7 @@ const char StyleSheetShimText[] = R"JS((function () {
     };
 })();)JS";
 
-constexpr quint32 ShimWorld = QWebEngineScript::ApplicationWorld;
-
 } // namespace
-
-void InstallStyleSheetShim(QWebEnginePage *page)
-{
-    QWebEngineScript shim;
-    shim.setName(QStringLiteral("createStyleSheet"));
-    shim.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    shim.setWorldId(ShimWorld);
-    shim.setRunsOnSubFrames(true);
-    shim.setSourceCode(QString::fromLatin1(StyleSheetShimText));
-    page->scripts().insert(shim);
-}
-
-void RunPageScript(QWebEnginePage *page)
-{
-    page->runJavaScript(QString::fromLatin1(PageScriptText), ShimWorld);
-}
 
 QString PageScriptSource()
 {

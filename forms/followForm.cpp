@@ -4,14 +4,12 @@
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "PageHost.h"
-#include "RenderPath.h"
 #include "Trace.h"
 #include "startForm.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
 #include <QTimer>
 
 QPointer<TfollowWin> followWin;
@@ -54,14 +52,6 @@ TfollowWin::TfollowWin(QWidget *launcher)
     Panel1->setAutoFillBackground(true);
     Panel1->setPalette(QPalette(Qt::black));
 
-    // Where the browser draws through the GPU path, this placeholder, never shown, puts the launcher's
-    // window on that path from its creation, so that the browser added later does not make Qt rebuild the
-    // window.
-    if (!SoftwareCompositing()) {
-        auto *gpuPath = new QOpenGLWidget(this);
-        gpuPath->setObjectName(QStringLiteral("gpuPath"));
-        gpuPath->hide();
-    }
     FormCreate();
 }
 

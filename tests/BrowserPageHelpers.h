@@ -1,10 +1,10 @@
 #pragma once
 
 #include "DesktopInput.h"
+#include "DevToolsPipe.h"
 #include "GameForm.h"
 #include "GameWindows.h"
 #include "PageTestHelpers.h"
-#include "WebProfile.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -14,8 +14,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineProfile>
 #include <functional>
 #include <optional>
 
@@ -77,7 +75,7 @@ inline void clickElement(const QString &id)
         },
         10000);
     QVERIFY2(laidOut, qPrintable(id));
-    // Page pixels are the host's at the page's zoom; the page fills the host on either engine.
+    // Page pixels are the host's at the page's zoom; the page fills the host.
     const qreal zoom = view()->ZoomFactor();
     const QPoint global
         = view()->mapToGlobal(QPoint(qRound(centre[0].toDouble() * zoom), qRound(centre[1].toDouble() * zoom)));
@@ -161,20 +159,27 @@ inline QRect ShownGeometry(const QWidget *window)
     return QRect(field(QStringLiteral("Absolute upper-left X")), field(QStringLiteral("Absolute upper-left Y")),
                  field(QStringLiteral("Width")), field(QStringLiteral("Height")));
 }
-// What the host tells of the downloads while it lives: the last share, and how the last one ended. And
-// Qt WebEngine's own request, which only that engine has: the program offers no cancel of its own, and
-// the Chromium host's downloads run in a browser process of its own.
+// What the host tells of the downloads while it lives: the last share, and how the last one ended. And the
+// browser's id of the last download begun, to cancel it as its own download bar would: the program offers
+// no cancel of its own.
 struct TDownloadWatch : QObject
 {
     int Percent = -2;
     std::optional<bool> Finished;
-    QPointer<QWebEngineDownloadRequest> Request;
+    QString Guid;
 
     explicit TDownloadWatch(TPageHost *host)
     {
         connect(host, &TPageHost::DownloadProgress, this, [this](const QString &, int now) { Percent = now; });
         connect(host, &TPageHost::DownloadFinished, this, [this](const QString &, bool ok) { Finished = ok; });
-        connect(SharedWebProfile(), &QWebEngineProfile::downloadRequested, this,
-                [this](QWebEngineDownloadRequest *download) { Request = download; });
+        connect(TBrowser::Instance()->Pipe(), &TDevToolsPipe::Event, this,
+                [this](const QString &method, const QJsonObject &params) {
+                    if (method == QLatin1String("Browser.downloadWillBegin"))
+                        Guid = params.value(QStringLiteral("guid")).toString();
+                });
+    }
+    void Cancel() const
+    {
+        TBrowser::Instance()->Pipe()->Send(QStringLiteral("Browser.cancelDownload"), {{QStringLiteral("guid"), Guid}});
     }
 };

@@ -288,8 +288,7 @@ public:
         release();
         qputenv("PATH", FOldPath);
     }
-    // Without a chromium there is nothing to hold (the game page is on Qt WebEngine).
-    bool isValid() const { return FReal.isEmpty() || QFile::exists(FFolder.filePath(QStringLiteral("chromium"))); }
+    bool isValid() const { return QFile::exists(FFolder.filePath(QStringLiteral("chromium"))); }
     void hold() { QFile(Gate()).open(QIODevice::WriteOnly); }
     void release() { QFile::remove(Gate()); }
 

@@ -1,20 +1,17 @@
 #pragma once
 
-#include "ChromiumHost.h"
-#include "EngineView.h"
+#include "Browser.h"
 #include "PageTestHelpers.h"
 #include "ProcessTree.h"
 
 #include <QFile>
 #include <QHash>
 #include <QList>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <unistd.h>
 
-// The process that runs a page's document: Qt WebEngine's renderer, or on chromium the one renderer of the
-// program's browser that holds this page now (the browser runs both pages and tells nobody which of its
-// renderers holds which). 0 while the page has none, or its document does not answer.
+// The process that runs a page's document: the one renderer of the program's browser that holds this page
+// now (the browser runs both pages and tells nobody which of its renderers holds which). 0 while the page
+// has none, or its document does not answer.
 namespace PageRenderer {
 
 // The processor time a process has had, in clock ticks; -1 once it is gone.
@@ -31,10 +28,10 @@ inline qint64 Ticks(pid_t pid)
 
 // The renderer that works while the page's own script keeps its thread busy for half a second: by far the
 // busiest one then.
-inline pid_t OfChromium(TChromiumHost *host, int timeout)
+inline pid_t Of(TPageHost *host, int timeout = 10000)
 {
     const QList<pid_t> renderers
-        = ProcessTree::Descendants(pid_t(host->ProcessId()), QByteArrayLiteral("--type=renderer"));
+        = ProcessTree::Descendants(pid_t(TBrowser::Instance()->ProcessId()), QByteArrayLiteral("--type=renderer"));
     QHash<pid_t, qint64> before;
     for (pid_t pid : renderers)
         before.insert(pid, Ticks(pid));
@@ -61,14 +58,6 @@ inline pid_t OfChromium(TChromiumHost *host, int timeout)
     }
     // A tenth of a second at least, however busy the machine is, and twice what any other renderer did.
     return most >= sysconf(_SC_CLK_TCK) / 10 && most >= 2 * next ? found : 0;
-}
-
-inline pid_t Of(TPageHost *host, int timeout = 10000)
-{
-    if (QWebEngineView *view = EngineViewOf(host))
-        return pid_t(view->page()->renderProcessPid());
-    auto *chromium = qobject_cast<TChromiumHost *>(host);
-    return chromium ? OfChromium(chromium, timeout) : 0;
 }
 
 } // namespace PageRenderer

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "Browser.h"
-#include "ChromiumHost.h"
-#include "EngineView.h"
 #include "PageHost.h"
 #include "ProcessTree.h"
 
@@ -13,23 +11,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariant>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <memory>
 #include <optional>
 #include <unistd.h>
 
 // The result of a script run in the page's own script world, as the page's scripts see it.
-inline QVariant RunPageScriptAndWait(QWebEngineView *view, const QString &code, int timeout = 10000)
-{
-    const auto answer = std::make_shared<std::optional<QVariant>>();
-    view->page()->runJavaScript(code, [answer](const QVariant &value) { *answer = value; });
-    if (!QTest::qWaitFor([&] { return answer->has_value(); }, timeout))
-        qWarning("page script did not answer");
-    return answer->value_or(QVariant());
-}
-
-// The same through the page host's own face, on whichever engine draws its page.
 inline QVariant RunPageScriptAndWait(TPageHost *host, const QString &code, int timeout = 10000)
 {
     const auto answer = std::make_shared<std::optional<QVariant>>();
@@ -87,20 +73,13 @@ inline void SaveDesktopPicture(const QString &name)
         qWarning("no desktop picture %s: import did not end", qPrintable(name));
 }
 
-// The process the page's documents run in now: Qt WebEngine's renderer of its view, or, of the renderers of
-// the one browser (which hold the program's other pages too, and name none), the one that works while the
-// page's script does. None while the page cannot run a script (its process has just died, say).
+// The process the page's documents run in now: of the renderers of the one browser (which hold the
+// program's other pages too, and name none), the one that works while the page's script does. None while
+// the page cannot run a script (its process has just died, say).
 inline QList<pid_t> PageProcesses(TPageHost *host)
 {
-    if (QWebEngineView *view = EngineViewOf(host)) {
-        const qint64 pid = view->page()->renderProcessPid();
-        return pid > 0 ? QList<pid_t> {pid_t(pid)} : QList<pid_t> {};
-    }
-    const auto *chromium = qobject_cast<const TChromiumHost *>(host);
-    if (!chromium)
-        return {};
     const QList<pid_t> renderers
-        = ProcessTree::Descendants(pid_t(chromium->ProcessId()), QByteArrayLiteral("--type=renderer"));
+        = ProcessTree::Descendants(pid_t(TBrowser::Instance()->ProcessId()), QByteArrayLiteral("--type=renderer"));
     QHash<pid_t, qint64> before;
     for (pid_t pid : renderers)
         before.insert(pid, ProcessTree::CpuTicks(pid));
@@ -130,7 +109,7 @@ inline QList<pid_t> PageProcesses(TPageHost *host)
     return {busiest};
 }
 
-// The pages of the program's browser on chromium, as it counts them; -1 without its answer.
+// The pages of the program's browser, as it counts them; -1 without its answer.
 inline int BrowserPageCount(int timeout = 10000)
 {
     const auto count = std::make_shared<std::optional<int>>();
@@ -147,9 +126,8 @@ inline int BrowserPageCount(int timeout = 10000)
 }
 
 // The launcher's page on `address`, in a hidden window of its own, as the program has it before any game
-// window: it logs in (the cookie the game page wants) on the engine both pages run on, and on chromium it
-// is the page the browser starts with, which opens the others, so it is kept while there are others. Null
-// when it did not load.
+// window: it logs in (the cookie the game page wants), and it is the page the browser starts with, which
+// opens the others, so it is kept while there are others. Null when it did not load.
 inline std::unique_ptr<QWidget> LauncherPageOn(const QUrl &address, int timeout = 30000)
 {
     auto holder = std::make_unique<QWidget>();

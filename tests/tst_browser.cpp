@@ -1,5 +1,4 @@
 #include "BrowserPageHelpers.h"
-#include "EngineView.h"
 #include "ExImageButton.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
@@ -94,9 +93,6 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         QFETCH(QString, offered);
         QFETCH(qint64, size);
-        // Only Qt WebEngine's download request can be cancelled from outside (TDownloadWatch).
-        if (outcome == QLatin1String("cancelled") && view()->DrawsInItsOwnWindow())
-            QSKIP("the engine's own download request, which the test cancels, is Qt WebEngine's alone");
         QDir folder(downloadFolder());
         folder.removeRecursively();
         QDir().mkpath(downloadFolder());
@@ -132,10 +128,10 @@ private Q_SLOTS:
             QTRY_COMPARE(files(), QStringList {QFileInfo(target).fileName()});
             QTRY_VERIFY(watch.Finished == std::optional<bool>(true));
         } else if (outcome == QLatin1String("cancelled")) {
-            QTRY_VERIFY_WITH_TIMEOUT(watch.Request && loading(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!watch.Guid.isEmpty() && loading(), 10000);
             SaveDesktopPicture(QStringLiteral("download-progress"));
             QVERIFY(!QFileInfo::exists(target)); // never a half file under the final name
-            watch.Request->cancel();
+            watch.Cancel();
             QTRY_COMPARE_WITH_TIMEOUT(files(), QStringList(), 10000);
             QTRY_VERIFY(watch.Finished == std::optional<bool>(false));
         } else if (outcome == QLatin1String("interrupted")) {
@@ -409,7 +405,7 @@ private Q_SLOTS:
     void dialogOwnerGoesAway()
     {
         QFETCH(QString, load);
-        // The host holds the page (Qt WebEngine's page object, or the browser Chromium runs it in).
+        // The host holds the page, one of the browser's.
         QPointer<TPageHost> page = view();
         QPointer<TgameWin> closing = gameWin.data();
         QPointer<QDialog> asked;

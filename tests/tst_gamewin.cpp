@@ -49,8 +49,7 @@ private Q_SLOTS:
         QVERIFY(list.open(QIODevice::Append));
         list.write("x-scheme-handler/zorvektest=zorvek-test-browser.desktop\n");
         list.close();
-        // The web engine up before any test changes the floating-point environment: its threads start
-        // with the thread that starts them. The launcher page, which gives the session cookie.
+        // The launcher page, which gives the session cookie.
         launcherPage = LauncherPageOn(QUrl(base + QStringLiteral("/ztweb/launcher/")));
         QVERIFY(launcherPage);
     }

@@ -1,4 +1,3 @@
-#include "ChromiumHost.h"
 #include "DesktopInput.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
@@ -343,21 +342,20 @@ private Q_SLOTS:
     {
         OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
         QVERIFY(gameWin);
-        auto *host = qobject_cast<TChromiumHost *>(gameWin->GamePage());
-        if (!host)
-            QSKIP("the game page's own engine runs in our process");
+        TPageHost *host = gameWin->GamePage();
         QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
         const QString login = QStringLiteral("(document.cookie.match(/(?:^|; )zt_session=([^;]*)/) || [])[1] || ''");
         const QString session = RunPageScriptAndWait(host, login).toString();
         QVERIFY(!session.isEmpty());
         const QUrl where = host->Address();
         markDocument(host);
-        const auto browser = pid_t(host->ProcessId());
+        const auto browser = pid_t(TBrowser::Instance()->ProcessId());
         QSignalSpy crashed(host, &TPageHost::PageCrashed);
         QCOMPARE(::kill(browser, SIGKILL), 0);
         QTRY_VERIFY_WITH_TIMEOUT(crashed.count() >= 1, 10000);
         QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 30000));
-        QVERIFY(host->ProcessId() > 0 && pid_t(host->ProcessId()) != browser);
+        const auto again = pid_t(TBrowser::Instance()->ProcessId());
+        QVERIFY(again > 0 && again != browser);
         QCOMPARE(host->Address(), where);
         QCOMPARE(RunPageScriptAndWait(host, login).toString(), session);
         QVERIFY(QTest::qWaitFor(

@@ -1,4 +1,3 @@
-#include "ChromiumHost.h"
 #include "DesktopInput.h"
 #include "ExImageButton.h"
 #include "GameForm.h"
@@ -79,8 +78,7 @@ class TestRobustnessPages : public QObject
     }
     static TPageHost *gameView() { return gameWin ? gameWin->GamePage() : nullptr; }
     static TPageHost *launcherView() { return followWin->startWeb; }
-    // The process the game page's documents run in (not the launcher page's, on chromium a page of the
-    // same browser).
+    // The process the game page's documents run in (not the launcher page's, a page of the same browser).
     static QList<pid_t> pageProcesses() { return gameView() ? PageProcesses(gameView()) : QList<pid_t> {}; }
     static bool killPageProcesses()
     {
@@ -219,15 +217,13 @@ private Q_SLOTS:
     }
 
     // A start while the window built ahead still loads its blank page (a quick player on a slow machine):
-    // that window goes, its page with it, and the game loads in a new one; on chromium a page of the same
-    // browser.
+    // that window goes, its page with it, and the game loads in a new one, a page of the same browser.
     void startWhileTheWindowBuiltAheadLoads()
     {
         openGame(QStringLiteral("/test/echo/first"));
         QVERIFY(gameLoaded());
-        const auto *chromium = qobject_cast<TChromiumHost *>(gameView());
-        const qint64 browser = chromium ? chromium->ProcessId() : 0;
-        const int pages = chromium ? BrowserPageCount() : 0;
+        const qint64 browser = TBrowser::Instance()->ProcessId();
+        const int pages = BrowserPageCount();
         CloseGameWindowAnsweringOk();
         // Closing builds the next window ahead; this start comes as soon as it is there, before its blank
         // page is up.
@@ -245,11 +241,9 @@ private Q_SLOTS:
         QVERIFY(ahead.isNull());
         QVERIFY(gameLoaded());
         QCOMPARE(gameView()->Address().path(), QStringLiteral("/test/echo/second"));
-        if (chromium) {
-            QCOMPARE(qobject_cast<TChromiumHost *>(gameView())->ProcessId(), browser);
-            // The launcher's page and the game's: the page begun for the window that went is gone too.
-            QVERIFY(QTest::qWaitFor([&] { return BrowserPageCount(1000) == pages; }, 10000));
-        }
+        QCOMPARE(TBrowser::Instance()->ProcessId(), browser);
+        // The launcher's page and the game's: the page begun for the window that went is gone too.
+        QVERIFY(QTest::qWaitFor([&] { return BrowserPageCount(1000) == pages; }, 10000));
     }
 
     // 50 windows asked for at once, when the page loads and from one click: none is a window of ours, and

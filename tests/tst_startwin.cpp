@@ -3,7 +3,6 @@
 #include "LaunchProfile.h"
 #include "OffscreenScreens.h"
 #include "PageHost.h"
-#include "PageView.h"
 #include "followForm.h"
 #include "startForm.h"
 

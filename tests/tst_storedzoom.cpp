@@ -1,6 +1,6 @@
 #include "LaunchProfile.h"
 #include "Mywinex.h"
-#include "PageView.h"
+#include "ZoomStore.h"
 
 #include <QTest>
 
@@ -27,7 +27,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(int, percent);
         WriteRegString(Profile.RegistryKey, QStringLiteral("Zoom"), stored);
-        QCOMPARE(TPageView::StoredZoomPercent(), percent);
+        QCOMPARE(ZoomStore::Stored(), percent);
     }
 };
 

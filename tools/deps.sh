@@ -3,13 +3,14 @@
 set -eu
 packages=(
     cmake g++ make pkg-config python3 clang-format
-    qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-tools-dev libgl1-mesa-dri
+    qt6-base-dev qt6-tools-dev libgl1-mesa-dri
     libxcb1-dev libxcb-keysyms1-dev libxcb-shape0-dev libxcb-xkb-dev libxkbcommon-x11-dev libx11-dev libbenchmark-dev
     xvfb xserver-xorg-core xserver-xorg-video-dummy xauth xdotool openbox tint2 x11-utils x11-xserver-utils
     x11-xkb-utils wmctrl imagemagick xdg-utils picom
     strace lintian desktop-file-utils appstream dpkg-dev
-    # The tests' own tools: ip for a network namespace of their own, gio for launching a desktop entry
-    iproute2 libglib2.0-bin
+    # The tests' own tools: ip for a network namespace of their own, gio for launching a desktop entry, xclip
+    # for what a window of ours copied
+    iproute2 libglib2.0-bin xclip
     fonts-noto-cjk
     # Input methods: the Qt 6 and GTK 3 (chromium) modules of fcitx5 (the Qt one of ibus comes with libqt6gui6), and fcitx5 with
     # pinyin and a session bus for the Chinese input test
@@ -20,7 +21,7 @@ packages=(
     xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin dbus-bin weston qt6-wayland
     # A panel's StatusNotifier watcher and host on a test's own session bus: GLib's D-Bus from Python, gdbus
     python3-gi libglib2.0-bin
-    # The game page's engine (Qt WebEngine with ZORVEK_ENGINE=webengine)
+    # The browser every page of the program runs in
     chromium
     # A sound server with no card behind it, which the mute test records
     pulseaudio pulseaudio-utils

@@ -12,8 +12,8 @@ COPY = "/opt/TamberlyOrrinath/Zorvek"  # a private, empty /opt of this test's ow
 
 
 def page_process_started(pid):
-    """Whether the program has started its web engine's processes: it does so in the same step as the
-    shortcut installer, right before it, so that the installer has run by the next input the program reads."""
+    """Whether the program has started its browser: it does so in the same step as the shortcut installer,
+    right before it, so that the installer has run by the next input the program reads."""
     try:
         with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
             children = f.read().split()
@@ -22,7 +22,7 @@ def page_process_started(pid):
     for child in children:
         try:
             with open("/proc/%s/comm" % child) as f:
-                if f.read().strip().startswith("QtWebEngine"):
+                if f.read().strip().startswith("chromium"):
                     return True
         except OSError:
             pass

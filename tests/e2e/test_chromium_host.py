@@ -1,8 +1,8 @@
-"""The game window with its page on the system's Chromium (ZORVEK_ENGINE=chromium): the browser's window
+"""The game window with its page on the system's Chromium: the browser's window
 inside the game window, painted, taking keys and clicks, handing new windows over, drawing nothing while
 the game window is hidden or minimised, showing our offline page while the portal is gone, and ended with
 the game window, which goes at once; the page's dialogs ours, the window's keys the window's, the zoom, full
-screen and window.close() as on our own engine."""
+screen and window.close() the window's."""
 import glob
 import math
 import os
@@ -35,7 +35,7 @@ class ChromiumWindow(DesktopTestCase):
         self.addCleanup(lambda: wait_until(lambda: not any(alive(p) for p in ending), 30, what="browser ended"))
         self.managed = ManagedWindows()
         self.addCleanup(self.managed.new_ones)
-        self.app = self.start_app({"ZORVEK_ENGINE": "chromium"})
+        self.app = self.start_app()
         self.addCleanup(lambda: ending.extend(self.browsers()))
         self.addCleanup(lambda: screenshot("chromium-end-" + self._testMethodName))
         self.launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", self.app.pid, (1024, 793)),
@@ -484,7 +484,7 @@ class PageAtTheWindowsScale(OwnDesktop, DesktopTestCase):
     def test_game_page_at_scale_2(self):
         for scale in ({"QT_SCALE_FACTOR": "2"}, {"QT_SCREEN_SCALE_FACTORS": "2"}):
             with self.subTest(scale=scale):
-                app = self.start_app(dict(scale, ZORVEK_ENGINE="chromium"))
+                app = self.start_app(scale)
                 launcher = wait_until(lambda: window_of_size(GAME_TITLE, app.pid, (2048, 1586)),
                                       what="launcher at scale 2")
                 lx, ly, _, _ = geometry(launcher)

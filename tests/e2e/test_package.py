@@ -167,11 +167,12 @@ class PackageContents(unittest.TestCase):
 
     def test_dependencies(self):
         depends = control_field(self.deb, "Depends")
-        # From dpkg-shlibdeps (versioned; the engine's page process included), and what it cannot see: the
-        # font, and chromium, the game page's engine, a program of its own.
-        for name in ("libc6 (>=", "libqt6webenginewidgets6 (>=", "libqt6webenginecore6-bin (>=", "fonts-noto-cjk"):
+        # From dpkg-shlibdeps (versioned), and what it cannot see: the font, and chromium, which every page
+        # runs in, a program of its own. No other browser engine.
+        for name in ("libc6 (>=", "libqt6widgets6 (>=", "fonts-noto-cjk"):
             self.assertIn(name, depends)
         self.assertIn("chromium", [d.strip().split(" ")[0] for d in depends.split(",")])
+        self.assertNotIn("webengine", depends)
         # An input method's frontends for typing Chinese (Qt's, and GTK's for chromium), and xdg-open for every
         # link button.
         self.assertEqual(control_field(self.deb, "Recommends"),
@@ -246,7 +247,6 @@ class InstalledCopy(unittest.TestCase):
             "HOME": self.home, "XDG_CONFIG_HOME": self.home + "/.config",
             "XDG_DATA_HOME": self.home + "/.local/share", "XDG_CACHE_HOME": self.home + "/.cache",
             "XDG_RUNTIME_DIR": self.home + "/runtime", "ZORVEK_TRACE": "1",
-            "QTWEBENGINE_CHROMIUM_FLAGS": os.environ.get("QTWEBENGINE_CHROMIUM_FLAGS", ""),
         }
         # Only the main thread is traced: the shortcut is installed there, and the page processes stay
         # untraced. strace itself stays root and starts the program as the ordinary user.

@@ -137,6 +137,7 @@ class AppAs(App):
         os.chmod(binary, 0o755)
         self.proc = subprocess.Popen(["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", binary],
                                      stdout=self.log, stderr=subprocess.STDOUT)
+        self.started = {}
 
 
 def on_sigterm(signum, _frame):

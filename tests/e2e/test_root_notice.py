@@ -1,4 +1,4 @@
-"""Running as root switches the web engine's sandbox off; the program says so on stderr, once."""
+"""Running as root switches the browser's sandbox off; the program says so on stderr, once."""
 import os
 import subprocess
 import unittest

@@ -1,15 +1,14 @@
 """One running copy per user: a second start brings the first forward and ends with 0, showing nothing;
 a socket left by a killed copy does not stop the next start; a start while the first is ending waits for
 it to be gone."""
-import glob
 import os
 import re
 import signal
 import subprocess
 import unittest
 
-from zorvek_e2e import (DesktopTestCase, ManagedWindows, close_window, find_windows, is_viewable, key, run,
-                        wait_box, wait_until, wait_window)
+from zorvek_e2e import (DesktopTestCase, ManagedWindows, close_window, find_windows, is_viewable, key, process_tree,
+                        run, wait_box, wait_until, wait_window)
 
 LAUNCHER = "TamberlyOrrinath"
 
@@ -18,24 +17,6 @@ def window_pid(window):
     """The window's _NET_WM_PID, or None for a window that is gone."""
     found = re.search(r"= (\d+)", run("xprop", "-id", str(window), "_NET_WM_PID", check=False))
     return int(found.group(1)) if found else None
-
-
-def process_tree(pid):
-    """The process and every process under it, as they are now: the program's browser is its own."""
-    children = {}
-    for stat in glob.glob("/proc/[0-9]*/stat"):
-        try:
-            with open(stat) as f:
-                parent = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(parent, []).append(int(stat.split("/")[2]))
-    tree, todo = set(), [pid]
-    while todo:
-        each = todo.pop()
-        tree.add(each)
-        todo.extend(children.get(each, []))
-    return tree
 
 
 class SingleInstance(DesktopTestCase):

@@ -1,7 +1,9 @@
 """Helpers for driving the real Zorvek executable on the test desktop with real X input."""
+import glob
 import os
 import re
 import select
+import signal
 import shutil
 import subprocess
 import time
@@ -285,8 +287,37 @@ def press_settings_ok(setup):
     click(sx + 250 + 35, sy + 67 + 10)  # ExImageButton1
 
 
+def process_tree(pid):
+    """The process and every process under it, as they are now: the program's browser is its own."""
+    children = {}
+    for stat in glob.glob("/proc/[0-9]*/stat"):
+        try:
+            with open(stat) as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(stat.split("/")[2]))
+    tree, todo = set(), [pid]
+    while todo:
+        each = todo.pop()
+        tree.add(each)
+        todo.extend(children.get(each, []))
+    return tree
+
+
+def process_start(pid):
+    """The start time of a live process (a zombie counts as gone), which with its pid names it; else None."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+    return None if fields[0] in ("Z", "X") else fields[19]
+
+
 class App:
-    """The real executable, started in the test's own environment; ended only by its own pid."""
+    """The real executable, started in the test's own environment; ended only by its own pid, and the
+    processes it started (its browser) by theirs."""
 
     def __init__(self, extra_env=None):
         """extra_env: variables to set; None as a value unsets one."""
@@ -299,17 +330,32 @@ class App:
         self.log_path = os.path.join(os.environ.get("ZORVEK_TEST_ROOT", "/tmp"), "zorvek-%d.log" % time.time_ns())
         self.log = open(self.log_path, "w")
         self.proc = subprocess.Popen([BINARY], env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.started = {}  # the processes under it seen so far, by pid: their start times
 
     @property
     def pid(self):
         return self.proc.pid
 
+    def note_processes(self):
+        for pid in process_tree(self.pid) - {self.pid} - set(self.started):
+            start = process_start(pid)
+            if start is not None:
+                self.started[pid] = start
+
     def wait_exit(self, timeout=20):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("pid %d still runs after %s s; its output ends: %s"
-                                 % (self.pid, timeout, self.output()[-500:])) from None
+        end = time.monotonic() + timeout
+        while True:
+            # Its browser outlives it for a moment, no longer under it then.
+            self.note_processes()
+            try:
+                return self.proc.wait(0.1)
+            except subprocess.TimeoutExpired:
+                if time.monotonic() >= end:
+                    raise AssertionError("pid %d still runs after %s s; its output ends: %s"
+                                         % (self.pid, timeout, self.output()[-500:])) from None
+
+    def left_behind(self):
+        return sorted(pid for pid, start in self.started.items() if process_start(pid) == start)
 
     def output(self):
         self.log.flush()
@@ -318,6 +364,7 @@ class App:
 
     def stop(self):
         if self.proc.poll() is None:
+            self.note_processes()
             self.proc.terminate()
             try:
                 self.proc.wait(10)
@@ -325,6 +372,13 @@ class App:
                 self.proc.kill()
                 self.proc.wait(5)
         self.log.close()
+        # Its browser ends after it, still writing its profile in the home the next case starts afresh.
+        try:
+            wait_until(lambda: not self.left_behind(), 15, what=lambda: "the program's processes %s to end"
+                       % self.left_behind())
+        finally:
+            for pid in self.left_behind():
+                os.kill(pid, signal.SIGKILL)
 
 
 ROOT = os.environ.get("ZORVEK_TEST_ROOT", "")

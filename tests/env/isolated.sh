@@ -110,9 +110,6 @@ text/html=zorvek-test-browser.desktop
 LIST
 printf 'XDG_DESKTOP_DIR="$HOME/Desktop"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 
-[ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --disable-background-networking --disable-component-update"
-
 if [ -n "$desktop_state" ]; then
     [ -f "$desktop_state/display" ] || { echo "isolated.sh: the test desktop is not running" >&2; exit 1; }
     export DISPLAY=$(cat "$desktop_state/display")

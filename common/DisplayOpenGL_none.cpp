@@ -1,6 +1,0 @@
-#include "DisplayOpenGL.h"
-
-DisplayOpenGL ProbeDisplayOpenGL()
-{
-    return DisplayOpenGL::Unknown;
-}
