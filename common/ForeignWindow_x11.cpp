@@ -66,6 +66,40 @@ xcb_window_t RootOf(xcb_connection_t *x)
     return xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
 }
 
+// The window manager has the window: in a frame of its own, or in a state it gave it (WM_STATE normal or
+// iconic), which it takes away once it has let the window go.
+bool Managed(xcb_connection_t *x, xcb_window_t window)
+{
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, window), nullptr));
+    if (!tree)
+        return false;
+    const xcb_atom_t wmState = InternAtom(x, "WM_STATE");
+    Reply<xcb_get_property_reply_t> state(
+        xcb_get_property_reply(x, xcb_get_property(x, 0, window, wmState, wmState, 0, 1), nullptr));
+    constexpr uint32_t Withdrawn = 0;
+    const bool stated = state && xcb_get_property_value_length(state.get()) >= 4
+        && *static_cast<const uint32_t *>(xcb_get_property_value(state.get())) != Withdrawn;
+    // A window of another client's holds it: a frame (ours are made with our ids).
+    const xcb_setup_t *setup = xcb_get_setup(x);
+    const bool framed
+        = tree->parent != tree->root && (tree->parent & ~setup->resource_id_mask) != setup->resource_id_base;
+    return stated || framed;
+}
+
+// As its program would withdraw it: unmapped, and the window manager told (the unmap of a framed window
+// reaches it as its frame's).
+void Withdraw(xcb_connection_t *x, xcb_window_t window)
+{
+    xcb_unmap_window(x, window);
+    xcb_unmap_notify_event_t told {};
+    told.response_type = XCB_UNMAP_NOTIFY;
+    told.event = RootOf(x);
+    told.window = window;
+    xcb_send_event(x, 0, told.event, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&told));
+    xcb_flush(x);
+}
+
 } // namespace
 
 namespace ForeignWindow {
@@ -124,7 +158,12 @@ void Embed(quintptr window, quintptr parent, QSize size)
     if (!x)
         return;
     const auto id = xcb_window_t(window);
-    // Withdrawn first: the window manager lets it go (and takes its frame away) instead of holding on to it.
+    // One the window manager has is withdrawn first, and taken once it has let it go: taken at once, it is
+    // taken back to the root as the window manager takes its frame away, and framed again when shown.
+    if (Managed(x, id)) {
+        Withdraw(x, id);
+        return;
+    }
     xcb_unmap_window(x, id);
     xcb_reparent_window(x, id, xcb_window_t(parent), 0, 0);
     Resize(window, size);
