@@ -12,11 +12,7 @@
 
 namespace {
 
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
-template<typename T> using Reply = std::unique_ptr<T, FreeReply>;
+template<typename T> using Reply = XcbReply<T>;
 
 // WM_CLASS is "instance\0class\0".
 bool HasClass(xcb_connection_t *x, xcb_window_t window, const QByteArray &windowClass)
@@ -89,6 +85,10 @@ void Park(quintptr window, quintptr parent)
     xcb_connection_t *x = QtXcbConnection();
     if (!x)
         return;
+    // Parked already as it was made (TForeignWindowParking): moved again, a shown one would flicker.
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, xcb_window_t(window)), nullptr));
+    if (tree && tree->parent == xcb_window_t(parent))
+        return;
     xcb_reparent_window(x, xcb_window_t(window), xcb_window_t(parent), 0, 0);
     xcb_flush(x);
 }
@@ -129,7 +129,7 @@ void Embed(quintptr window, quintptr parent, QSize size)
     xcb_reparent_window(x, id, xcb_window_t(parent), 0, 0);
     Resize(window, size);
     xcb_map_window(x, id);
-    xcb_flush(x);
+    TellWithdrawn(x, id);
 }
 
 bool Hold(quintptr window, quintptr parent, QSize size)
