@@ -156,6 +156,7 @@ void TBrowser::Ended()
                   FDeaths.end());
     FDeaths.append(now);
     delete std::exchange(FCatch, nullptr);
+    FParkedAsMade.reset();
     FStarted = false;
     FFirstPage.clear();
     FOpener.clear();
@@ -268,6 +269,7 @@ void TBrowser::Start(QSize size, qreal scale)
     // Every window of it is taken as it is made, before the window manager sees it, and waits hidden in ours
     // until its page's host takes it.
     FParking = ForeignWindow::HiddenParent();
+    FParkedAsMade = std::make_unique<TForeignWindowParking>(FPipe->ProcessId(), FClass, FParking);
     FCatch = new TForeignWindowCatch(
         FPipe->ProcessId(), FClass, [this](quintptr window) { Park(window); }, this);
     // A browser started again has the login the last one had, before any page loads.

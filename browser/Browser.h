@@ -17,6 +17,7 @@ class QWidget;
 class TChromiumDownloads;
 class TChromiumSound;
 class TForeignWindowCatch;
+class TForeignWindowParking;
 class QTimer;
 
 // The program's one browser: the system's Chromium, started with the program's first page, every page of
@@ -120,6 +121,7 @@ private:
         std::function<void(quintptr)> Taken;
     };
     quintptr FParking = 0; // a hidden window of ours the browser's windows wait in
+    std::unique_ptr<TForeignWindowParking> FParkedAsMade; // before the window manager sees them
     TForeignWindowCatch *FCatch = nullptr;
     QList<quintptr> FParked;
     QList<TWindowWanted> FWindowsWanted;

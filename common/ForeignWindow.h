@@ -68,3 +68,20 @@ private:
     std::unique_ptr<TFilter> FFilter;
     bool FPending = false;
 };
+
+// Puts every normal top-level window of the process `pid` whose class is `windowClass` into `parent` the
+// moment it can be told apart, on an X connection and a thread of its own. A window the program maps while
+// still on the root goes to the window manager, which frames it and lists it (on the taskbar) wherever it
+// is by then: KWin takes it even out of our window. The program maps its window a few milliseconds after
+// making it, sooner than our own event loop may get to it while it is building a window of ours.
+class TForeignWindowParking
+{
+public:
+    TForeignWindowParking(qint64 pid, const QByteArray &windowClass, quintptr parent);
+    ~TForeignWindowParking();
+
+    class TThread;
+
+private:
+    std::unique_ptr<TThread> FThread;
+};

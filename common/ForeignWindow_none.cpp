@@ -61,3 +61,11 @@ TForeignWindowChanges::TForeignWindowChanges(quintptr, std::function<void()>, QO
 }
 
 TForeignWindowChanges::~TForeignWindowChanges() = default;
+
+class TForeignWindowParking::TThread
+{
+};
+
+TForeignWindowParking::TForeignWindowParking(qint64, const QByteArray &, quintptr) { }
+
+TForeignWindowParking::~TForeignWindowParking() = default;

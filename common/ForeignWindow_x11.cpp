@@ -12,11 +12,7 @@
 
 namespace {
 
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
-template<typename T> using Reply = std::unique_ptr<T, FreeReply>;
+template<typename T> using Reply = XcbReply<T>;
 
 // WM_CLASS is "instance\0class\0".
 bool HasClass(xcb_connection_t *x, xcb_window_t window, const QByteArray &windowClass)
@@ -91,13 +87,7 @@ bool Managed(xcb_connection_t *x, xcb_window_t window)
 void Withdraw(xcb_connection_t *x, xcb_window_t window)
 {
     xcb_unmap_window(x, window);
-    xcb_unmap_notify_event_t told {};
-    told.response_type = XCB_UNMAP_NOTIFY;
-    told.event = RootOf(x);
-    told.window = window;
-    xcb_send_event(x, 0, told.event, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&told));
-    xcb_flush(x);
+    TellWithdrawn(x, window);
 }
 
 } // namespace
@@ -122,6 +112,10 @@ void Park(quintptr window, quintptr parent)
 {
     xcb_connection_t *x = QtXcbConnection();
     if (!x)
+        return;
+    // Parked already as it was made (TForeignWindowParking): moved again, a shown one would flicker.
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, xcb_window_t(window)), nullptr));
+    if (tree && tree->parent == xcb_window_t(parent))
         return;
     xcb_reparent_window(x, xcb_window_t(window), xcb_window_t(parent), 0, 0);
     xcb_flush(x);
@@ -168,7 +162,7 @@ void Embed(quintptr window, quintptr parent, QSize size)
     xcb_reparent_window(x, id, xcb_window_t(parent), 0, 0);
     Resize(window, size);
     xcb_map_window(x, id);
-    xcb_flush(x);
+    TellWithdrawn(x, id);
 }
 
 bool Hold(quintptr window, quintptr parent, QSize size)

@@ -4,7 +4,15 @@
 #include <QList>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <xcb/xcb.h>
+
+// A reply of xcb's, freed with it.
+struct XcbFree
+{
+    void operator()(void *reply) const { std::free(reply); }
+};
+template<typename T> using XcbReply = std::unique_ptr<T, XcbFree>;
 
 // Qt's own X connection, or null where the program does not run on X11 (Wayland, offscreen, Windows).
 inline xcb_connection_t *QtXcbConnection()
@@ -24,6 +32,22 @@ inline xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name, boo
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
+}
+
+// Tells the window manager that `window`, taken from the root, is not its client (ICCCM's withdrawal: a
+// synthetic UnmapNotify on the root). Framed before it was taken, the window would stay its client as long
+// as it lives, listed on the taskbar wherever it is: KWin lets go only when told so (or when its frame
+// hears of an unmap, which a window not yet mapped in it never makes). Nothing to a window it never had.
+inline void TellWithdrawn(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_unmap_notify_event_t event {};
+    event.response_type = XCB_UNMAP_NOTIFY;
+    event.event = root;
+    event.window = window;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
 }
 
 // The window's _NET_WM_STATE atoms, and all of them written back: a change of one state keeps the others.

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -242,6 +243,53 @@ private Q_SLOTS:
             QVERIFY(!QTest::qWaitFor([&] { return other->managed(); }, 500));
             QCOMPARE(other->state(), held);
         }
+    }
+
+    // Parked from a thread of its own, while our event loop is busy (building a window of ours): before the
+    // program shows it, which would give it to the window manager. One framed late even so (the window
+    // manager had its map request first) is taken back, and the window manager told to let go.
+    void parkedAsMade()
+    {
+        const quint32 pid = 4100000 + quint32(QCoreApplication::applicationPid()); // no process's
+        const QByteArray windowClass = "ZorvekParkTest" + QByteArray::number(QCoreApplication::applicationPid());
+        const quintptr parking = ForeignWindow::HiddenParent();
+        TForeignWindowParking parked(pid, windowClass, parking);
+        TOtherProgram other(windowClass, false);
+        other.mark(pid, true);
+        const QString inParking = QStringLiteral("parent %1 ").arg(parking);
+        // No event of ours handled from here on.
+        QDeadlineTimer deadline(5000);
+        while (!other.state().startsWith(inParking) && !deadline.hasExpired())
+            QThread::msleep(5);
+        QVERIFY2(other.state().startsWith(inParking), qPrintable(other.state()));
+        other.map();
+        QVERIFY(!QTest::qWaitFor([&] { return other.managed(); }, 500));
+
+        // A late window manager's frame, from a connection of its own that hears what the root is told.
+        xcb_connection_t *manager = xcb_connect(nullptr, nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(manager)).data->root;
+        const uint32_t events[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        xcb_change_window_attributes(manager, root, XCB_CW_EVENT_MASK, events);
+        const xcb_window_t frame = xcb_generate_id(manager);
+        xcb_create_window(manager, XCB_COPY_FROM_PARENT, frame, root, 0, 0, 400, 300, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_reparent_window(manager, xcb_window_t(other.window()), frame, 0, 0);
+        xcb_flush(manager);
+        bool told = false;
+        deadline = QDeadlineTimer(5000);
+        while (!told && !deadline.hasExpired()) {
+            xcb_generic_event_t *event = xcb_poll_for_event(manager);
+            if (!event) {
+                QThread::msleep(5);
+                continue;
+            }
+            const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
+            told = event->response_type == (XCB_UNMAP_NOTIFY | 0x80) && unmap->window == other.window();
+            std::free(event);
+        }
+        xcb_disconnect(manager);
+        QVERIFY2(told, "no withdrawal told to the window manager");
+        QTRY_VERIFY2(other.state().startsWith(inParking), qPrintable(other.state()));
     }
 };
 

@@ -21,6 +21,8 @@ packages=(
     xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin dbus-bin weston qt6-wayland
     # A panel's StatusNotifier watcher and host on a test's own session bus: GLib's D-Bus from Python, gdbus
     python3-gi libglib2.0-bin
+    # Other window managers the game must work under: Xfce's and KDE's (its X11 one)
+    xfwm4 kwin-x11
     # The browser every page of the program runs in
     chromium
     # A sound server with no card behind it, which the mute test records

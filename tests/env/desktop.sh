@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A private X desktop for tests and for running without a display: an X server on a display it picks
-# itself, openbox as window manager, tint2 as panel (taskbar, tray, work area), picom as compositor on
-# request.
+# itself, a window manager (openbox, or Xfce's or KDE's), tint2 as panel (taskbar, tray, work area), picom as
+# compositor on request.
 #   desktop.sh start STATEDIR [options]   starts it; STATEDIR/display holds ":N", STATEDIR/pids the
 #                                        processes ("pid starttime"), STATEDIR/layout the keyboard layout
 #   desktop.sh stop STATEDIR              ends exactly the processes it started
@@ -15,6 +15,8 @@
 #   --size WxH[,WxH...]    size of each screen (1280x1024), one size for all or one per screen;
 #                          2560x2048 with --dpi 192 for scale 2
 #   --dpi N                resolution the X server reports (96)
+#   --wm openbox|xfwm4|kwin  the window manager (openbox): Xfce's xfwm4 or KDE's kwin_x11, each as it runs
+#                          without its desktop's session, compositing off
 #   --panel tint2|none     the panel, which reserves its strip of the work area and holds the tray (tint2)
 #   --layout us|fr|de|...  keyboard layout (us)
 #   --compositor on|off    picom with its xrender backend (off; on when ZORVEK_COMPOSITOR=1)
@@ -25,12 +27,13 @@ cmd=${1:?start|stop|reset-keyboard}
 state=${2:?state folder}
 shift 2
 
-server=xvfb screens=1 size=1280x1024 dpi=96 panel=tint2 layout=us compositor=off
+server=xvfb screens=1 size=1280x1024 dpi=96 wm=openbox panel=tint2 layout=us compositor=off
 [ "${ZORVEK_COMPOSITOR:-0}" = 1 ] && compositor=on
 
 usage() {
-    echo "usage: desktop.sh start STATEDIR [--server xvfb|xorg] [--screens N] [--size WxH[,WxH...]] [--dpi N] [--panel tint2|none]" \
-        "[--layout L] [--compositor on|off] | stop STATEDIR | reset-keyboard STATEDIR" >&2
+    echo "usage: desktop.sh start STATEDIR [--server xvfb|xorg] [--screens N] [--size WxH[,WxH...]] [--dpi N]" \
+        "[--wm openbox|xfwm4|kwin] [--panel tint2|none] [--layout L] [--compositor on|off]" \
+        "| stop STATEDIR | reset-keyboard STATEDIR" >&2
     exit 2
 }
 
@@ -199,6 +202,62 @@ EOF
         fail "the server shows $(xrandr --listmonitors | head -n1) instead of $screens monitors"
 }
 
+# A session bus for xfwm4, which reads its settings through xfconfd and does not run without. It has no
+# service folders: nothing starts on it but xfconfd, started here. Its address goes to "bus-address".
+start_xfconf() {
+    cat >"$state/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$state</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+    rm -f "$state/bus-address"
+    dbus-daemon --config-file="$state/bus.conf" --nofork --print-address=3 3>"$state/bus-address" \
+        >"$state/dbus.log" 2>&1 &
+    proc_record $! "$state/pids"
+    wait_for 10 grep -q '^unix:' "$state/bus-address" || fail "the window manager's session bus did not start"
+    local bus xfconfd
+    bus=$(head -n1 "$state/bus-address")
+    xfconfd=$(sed -n 's/^Exec=//p' /usr/share/dbus-1/services/org.xfce.Xfconf.service 2>/dev/null)
+    [ -x "$xfconfd" ] || fail "no xfconfd (package xfconf)"
+    DBUS_SESSION_BUS_ADDRESS=$bus "$xfconfd" >"$state/xfconfd.log" 2>&1 &
+    proc_record $! "$state/pids"
+    wait_for 10 env DBUS_SESSION_BUS_ADDRESS="$bus" sh -c 'dbus-send --session --print-reply \
+        --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.xfce.Xfconf | grep -q "true"' ||
+        fail "xfconfd did not come onto the window manager's bus"
+}
+
+# The window manager, up once it names itself on the root (_NET_SUPPORTING_WM_CHECK). None of them has the
+# session bus desktop.sh may be started from (a player's): xfwm4 has one of its own, the others none.
+start_wm() {
+    local bus=
+    if [ "$wm" = xfwm4 ]; then
+        start_xfconf
+        bus=$(head -n1 "$state/bus-address")
+    fi
+    (
+        unset DBUS_SESSION_BUS_ADDRESS
+        [ -n "$bus" ] && export DBUS_SESSION_BUS_ADDRESS=$bus
+        case "$wm" in
+        openbox) exec openbox --sm-disable ;;
+        xfwm4) export NO_AT_BRIDGE=1 && exec xfwm4 --compositor=off --sm-client-disable ;;
+        # No compositing (KWIN_COMPOSE=N), which would want OpenGL of the server. Without a session bus it has
+        # no shortcuts (kglobalaccel comes through one) and manages windows all the same.
+        kwin) export KWIN_COMPOSE=N QT_QPA_PLATFORM=xcb && exec kwin_x11 --replace ;;
+        esac
+    ) >"$state/$wm.log" 2>&1 &
+    proc_record $! "$state/pids"
+    wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+        fail "$wm did not come up"
+}
+
 start() {
     while [ $# -gt 0 ]; do
         case "$1" in
@@ -206,6 +265,7 @@ start() {
         --screens) screens=$2 ;;
         --size) size=$2 ;;
         --dpi) dpi=$2 ;;
+        --wm) wm=$2 ;;
         --panel) panel=$2 ;;
         --layout) layout=$2 ;;
         --compositor) compositor=$2 ;;
@@ -219,7 +279,8 @@ start() {
     IFS=, read -r -a sizes <<<"$size"
     [ "${#sizes[@]}" = 1 ] || [ "${#sizes[@]}" = "$screens" ] || usage
     while [ "${#sizes[@]}" -lt "$screens" ]; do sizes+=("${sizes[0]}"); done
-    [[ "$panel" =~ ^(tint2|none)$ && "$compositor" =~ ^(on|off)$ && "$layout" =~ ^[a-z]+$ ]] || usage
+    [[ "$wm" =~ ^(openbox|xfwm4|kwin)$ && "$panel" =~ ^(tint2|none)$ ]] || usage
+    [[ "$compositor" =~ ^(on|off)$ && "$layout" =~ ^[a-z]+$ ]] || usage
 
     mkdir -p "$state"
     stop
@@ -233,13 +294,10 @@ start() {
     echo "$layout" >"$state/layout"
     setxkbmap -layout "$layout" || fail "keyboard layout $layout"
 
-    # openbox and tint2 write their configuration into HOME: give them their own.
+    # The window manager and tint2 write their configuration into HOME: give them their own.
     mkdir -p "$state/home"
     export HOME="$state/home" XDG_CONFIG_HOME="$state/home/.config" XDG_CACHE_HOME="$state/home/.cache"
-    openbox --sm-disable >"$state/openbox.log" 2>&1 &
-    proc_record $! "$state/pids"
-    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-        fail "openbox did not come up"
+    start_wm
     if [ "$panel" = tint2 ]; then
         tint2 >"$state/tint2.log" 2>&1 &
         proc_record $! "$state/pids"
@@ -255,7 +313,7 @@ start() {
     fi
     reset_keyboard >/dev/null 2>&1 || fail "keyboard could not be reset"
     echo "$DISPLAY" >"$state/display"
-    echo "desktop ready on $DISPLAY: $server, $screens x $size, dpi $dpi, panel $panel, layout $layout, compositor $compositor"
+    echo "desktop ready on $DISPLAY: $server, $screens x $size, dpi $dpi, wm $wm, panel $panel, layout $layout, compositor $compositor"
 }
 
 case "$cmd" in

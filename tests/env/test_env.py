@@ -55,7 +55,12 @@ class Desktop(unittest.TestCase):
 
     def test_options(self):
         cases = [
-            ([], {"size": "1280x1024", "heads": 1, "layout": "us", "panel": True, "compositor": False}),
+            ([], {"size": "1280x1024", "heads": 1, "layout": "us", "panel": True, "compositor": False, "wm": "Openbox"}),
+            # The other window managers, each with the panel's strut in its work area.
+            (["--wm", "xfwm4"], {"size": "1280x1024", "heads": 1, "layout": "us", "panel": True, "compositor": False,
+                                 "wm": "Xfwm4"}),
+            (["--wm", "kwin"], {"size": "1280x1024", "heads": 1, "layout": "us", "panel": True, "compositor": False,
+                                "wm": "KWin"}),
             (["--screens", "2", "--size", "1024x768", "--panel", "none", "--layout", "fr", "--compositor", "on"],
              {"size": "1024x768", "heads": 2, "layout": "fr", "panel": False, "compositor": True}),
             # Monitors side by side, of their own sizes.
@@ -80,6 +85,9 @@ class Desktop(unittest.TestCase):
                 area = [int(v) for v in re.findall(r"\d+", self.x("xprop", "-root", "_NET_WORKAREA"))[:4]]
                 self.assertEqual(area[2] * area[3] < w * h, want["panel"], area)
                 self.assertEqual('"picom"' in self.x("xwininfo", "-root", "-children"), want["compositor"])
+                if "wm" in want:
+                    check = re.search(r"0x[0-9a-f]+", self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")).group(0)
+                    self.assertIn('"%s"' % want["wm"], self.x("xprop", "-id", check, "_NET_WM_NAME"))
                 # Lock keys left on by a test are turned off again.
                 self.x("xdotool", "key", "Caps_Lock")
                 self.assertEqual(run(DESKTOP, "reset-keyboard", self.state).returncode, 0)
