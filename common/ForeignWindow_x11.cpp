@@ -45,18 +45,6 @@ xcb_window_t Search(xcb_connection_t *x, xcb_window_t under, const std::function
     return XCB_WINDOW_NONE;
 }
 
-// Our client's events of the window, with `events` added or taken away: the rest is Qt's.
-void ChangeEventMask(xcb_connection_t *x, xcb_window_t window, uint32_t events, bool add)
-{
-    Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr));
-    if (!attributes)
-        return; // gone
-    const uint32_t values[] = {add ? attributes->your_event_mask | events : attributes->your_event_mask & ~events};
-    xcb_change_window_attributes(x, window, XCB_CW_EVENT_MASK, values);
-    xcb_flush(x);
-}
-
 xcb_window_t RootOf(xcb_connection_t *x)
 {
     return xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
@@ -457,74 +445,4 @@ TForeignWindowCatch::TForeignWindowCatch(qint64 pid, const QByteArray &windowCla
 TForeignWindowCatch::~TForeignWindowCatch()
 {
     TRootWatch::Remove(FWatch.get());
-}
-
-class TForeignWindowChanges::TFilter : public QAbstractNativeEventFilter
-{
-public:
-    TFilter(xcb_window_t window, std::function<void()> changed)
-        : FWindow(window)
-        , FChanged(std::move(changed))
-    {
-    }
-
-    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
-    {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        xcb_window_t window = XCB_WINDOW_NONE;
-        switch (event->response_type & 0x7f) {
-        case XCB_CONFIGURE_NOTIFY:
-            window = static_cast<const xcb_configure_notify_event_t *>(message)->window;
-            break;
-        case XCB_UNMAP_NOTIFY:
-            window = static_cast<const xcb_unmap_notify_event_t *>(message)->window;
-            break;
-        case XCB_REPARENT_NOTIFY:
-            window = static_cast<const xcb_reparent_notify_event_t *>(message)->window;
-            break;
-        default:
-            return false;
-        }
-        if (window == FWindow)
-            FChanged();
-        return false;
-    }
-
-    const xcb_window_t FWindow;
-
-private:
-    std::function<void()> FChanged;
-};
-
-TForeignWindowChanges::TForeignWindowChanges(quintptr window, std::function<void()> changed, QObject *parent)
-    : QObject(parent)
-{
-    xcb_connection_t *x = QtXcbConnection();
-    if (!x)
-        return;
-    // Told once the event loop runs again: one change brings several events, and what is told may change it.
-    FFilter = std::make_unique<TFilter>(xcb_window_t(window), [this, changed = std::move(changed)] {
-        if (std::exchange(FPending, true))
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, changed] {
-                FPending = false;
-                changed();
-            },
-            Qt::QueuedConnection);
-    });
-    ChangeEventMask(x, FFilter->FWindow, XCB_EVENT_MASK_STRUCTURE_NOTIFY, true);
-    QCoreApplication::instance()->installNativeEventFilter(FFilter.get());
-}
-
-TForeignWindowChanges::~TForeignWindowChanges()
-{
-    if (!FFilter)
-        return;
-    QCoreApplication::instance()->removeNativeEventFilter(FFilter.get());
-    if (xcb_connection_t *x = QtXcbConnection())
-        ChangeEventMask(x, FFilter->FWindow, XCB_EVENT_MASK_STRUCTURE_NOTIFY, false);
 }

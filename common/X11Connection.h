@@ -50,6 +50,18 @@ inline void TellWithdrawn(xcb_connection_t *connection, xcb_window_t window)
     xcb_flush(connection);
 }
 
+// Our client's events of the window, with `events` added or taken away: the rest is Qt's.
+inline void ChangeEventMask(xcb_connection_t *x, xcb_window_t window, uint32_t events, bool add)
+{
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr));
+    if (!attributes)
+        return; // gone
+    const uint32_t values[] = {add ? attributes->your_event_mask | events : attributes->your_event_mask & ~events};
+    xcb_change_window_attributes(x, window, XCB_CW_EVENT_MASK, values);
+    xcb_flush(x);
+}
+
 // The window's _NET_WM_STATE atoms, and all of them written back: a change of one state keeps the others.
 inline QList<xcb_atom_t> WindowStates(xcb_connection_t *connection, xcb_window_t window)
 {
