@@ -31,7 +31,8 @@ class SingleInstance(DesktopTestCase):
         # is the first copy's, or its game page's browser's.
         firsts = process_tree(first.pid)
         self.assertEqual([(w, window_pid(w)) for w in managed.new_ones() if window_pid(w) not in firsts], [])
-        self.assertEqual(find_windows(LAUNCHER), [launcher])
+        # xdotool's search walks the window tree, and misses a window while others come and go in it.
+        wait_until(lambda: find_windows(LAUNCHER) == [launcher], 5, what="the one launcher listed")
 
         # Minimised, the launcher comes back for the next start.
         run("xdotool", "windowminimize", "--sync", str(launcher))
