@@ -12,6 +12,7 @@
 #include "startForm.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -100,7 +101,8 @@ private Q_SLOTS:
     void startOpensTheWindowBuiltAhead()
     {
         QTRY_VERIFY_WITH_TIMEOUT(builtAhead(), 20000);
-        TgameWin *ahead = builtAhead();
+        // Watched: the next window may be made where the closed one was.
+        const QPointer<TgameWin> ahead = builtAhead();
         QVERIFY(!ahead->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(ahead->GamePage()->Address(), QUrl(QStringLiteral("about:blank")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(pageProcess(ahead->GamePage()) > 0, 10000);
@@ -109,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(loadLauncherPage(QStringLiteral("/test/double-start")));
         launcherView()->page()->runJavaScript(QStringLiteral("location.href = document.getElementById('twice').href;"));
         QTRY_VERIFY_WITH_TIMEOUT(gameWin && gameWin->isVisible(), 10000);
-        QCOMPARE(gameWin.data(), ahead);
+        QCOMPARE(gameWin.data(), ahead.data());
         QTRY_COMPARE_WITH_TIMEOUT(gameWin->GamePage()->Address().query(), QStringLiteral("server=7"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(RunPageScriptAndWait(gameWin->GamePage(), QStringLiteral("history.length"), 1000), 1,
                                   20000);
