@@ -124,6 +124,23 @@ class TestForeignWindow : public QObject
 
     std::unique_ptr<QWidget> FHost; // a window of ours, shown, for the other program's window to go in
 
+    // The window manager lets a window go a little later, and on a busy machine may undo more after one
+    // hold has put things back (a map request it had before we took the window frames it again): held,
+    // as the host does, until a hold finds nothing to put back. Each step looks once, since a hold that
+    // puts something back changes what the next look sees.
+    static bool HoldUntilHeld(TOtherProgram &other, const QWidget &host)
+    {
+        const QString held
+            = QStringLiteral("parent %1 at 0,0 400x300 map %2").arg(host.winId()).arg(XCB_MAP_STATE_VIEWABLE);
+        QDeadlineTimer deadline(15000);
+        while (!ForeignWindow::Hold(other.window(), host.winId(), QSize(400, 300)) || other.state() != held) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -159,17 +176,7 @@ private Q_SLOTS:
         const QString held
             = QStringLiteral("parent %1 at 0,0 400x300 map %2").arg(host.winId()).arg(XCB_MAP_STATE_VIEWABLE);
         ForeignWindow::Embed(found, host.winId(), size);
-        // The window manager lets it go a little later, and on a busy machine may undo more after one hold
-        // has put things back: held, as the host does, until a hold finds nothing to put back.
-        const auto holdUntilHeld = [&] {
-            QDeadlineTimer deadline(15000);
-            while (!ForeignWindow::Hold(found, host.winId(), size) || other.state() != held) {
-                if (deadline.hasExpired())
-                    return false;
-                QTest::qWait(50);
-            }
-            return true;
-        };
+        const auto holdUntilHeld = [&] { return HoldUntilHeld(other, host); };
         QVERIFY2(holdUntilHeld(), qPrintable(other.state()));
 
         if (undo == QLatin1String("unmap"))
@@ -236,8 +243,7 @@ private Q_SLOTS:
         const QString held
             = QStringLiteral("parent %1 at 0,0 400x300 map %2").arg(host.winId()).arg(XCB_MAP_STATE_VIEWABLE);
         // A window shown before is let go by the window manager a little later, as the host holds it.
-        QTRY_VERIFY2(ForeignWindow::Hold(found, host.winId(), QSize(400, 300)) && other->state() == held,
-                     qPrintable(other->state()));
+        QVERIFY2(HoldUntilHeld(*other, host), qPrintable(other->state()));
         if (made == QLatin1String("marked")) {
             // Never framed: the window manager would have listed it the moment it took it on.
             QVERIFY(!QTest::qWaitFor([&] { return other->managed(); }, 500));
