@@ -1,6 +1,6 @@
 #include "BrowserCheck.h"
 
-#include "Browser.h"
+#include "chromium/Browser.h"
 
 #include <QMessageBox>
 

@@ -1,6 +1,6 @@
 #include "PageHost.h"
 
-#include "ChromiumHost.h"
+#include "chromium/Host.h"
 
 TPageHost *TPageHost::Create(Role role, QWidget *parent)
 {

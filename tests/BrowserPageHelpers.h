@@ -1,10 +1,10 @@
 #pragma once
 
 #include "DesktopInput.h"
-#include "DevToolsPipe.h"
 #include "GameForm.h"
 #include "GameWindows.h"
 #include "PageTestHelpers.h"
+#include "chromium/DevToolsPipe.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

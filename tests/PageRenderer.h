@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Browser.h"
 #include "PageTestHelpers.h"
 #include "ProcessTree.h"
+#include "chromium/Browser.h"
 
 #include <QFile>
 #include <QHash>

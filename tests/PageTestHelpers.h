@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Browser.h"
 #include "PageHost.h"
 #include "ProcessTree.h"
+#include "chromium/Browser.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "DevToolsPipe.h"
+#include "chromium/DevToolsPipe.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -85,13 +85,13 @@ private Q_SLOTS:
     void heldEventAnsweredWhileBusy()
     {
         TDevToolsPipe pipe;
-        pipe.AnswerAtOnce([](const QString &method, const QJsonObject &params,
-                             const QString &) -> TDevToolsPipe::Command {
-            if (method != QLatin1String("Fetch.requestPaused"))
-                return {};
-            return {QStringLiteral("Fetch.continueRequest"),
-                    {{QStringLiteral("requestId"), params.value(QStringLiteral("requestId"))}}};
-        });
+        pipe.AnswerAtOnce(
+            [](const QString &method, const QJsonObject &params, const QString &) -> TDevToolsPipe::Command {
+                if (method != QLatin1String("Fetch.requestPaused"))
+                    return {};
+                return {QStringLiteral("Fetch.continueRequest"),
+                        {{QStringLiteral("requestId"), params.value(QStringLiteral("requestId"))}}};
+            });
         Start(pipe);
         QFile::remove(AnswerLog());
         pipe.Send(QStringLiteral("Peer.hold"));

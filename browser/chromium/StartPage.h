@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChromiumPart.h"
+#include "Part.h"
 
 // The browser's own first document, its blank start page: in a little after the page can be attached to
 // (a navigation asked for before may lose to it, and would miss our scripts), and its loading is not the

@@ -1,8 +1,8 @@
-#include "ChromiumKeys.h"
+#include "Keys.h"
 
-#include "ChromiumZoom.h"
 #include "GameKeys.h"
 #include "PageHost.h"
+#include "Zoom.h"
 #include "ZoomStore.h"
 
 #include <QKeySequence>

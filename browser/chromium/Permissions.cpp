@@ -1,4 +1,4 @@
-#include "ChromiumPermissions.h"
+#include "Permissions.h"
 
 #include "DevToolsPipe.h"
 

@@ -1,4 +1,4 @@
-#include "ChromiumLeave.h"
+#include "Leave.h"
 
 #include "PageDialogs.h"
 

@@ -1,4 +1,4 @@
-#include "ChromiumFrames.h"
+#include "Frames.h"
 
 #include "DevToolsPipe.h"
 

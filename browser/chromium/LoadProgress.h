@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChromiumPart.h"
+#include "Part.h"
 
 // How far the page's load has come on Chromium, whose protocol tells its stages, not its share: the main
 // document asked for, its bytes against the length it announced, its content parsed. The pictures and

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChromiumPart.h"
+#include "Part.h"
 
 // The page's navigations to addresses the browser would hand to the desktop (a custom scheme, whose
 // program the browser offers to start), refused in the page before the browser sees them, as our own

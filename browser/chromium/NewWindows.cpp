@@ -1,4 +1,4 @@
-#include "ChromiumNewWindows.h"
+#include "NewWindows.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ChromiumStartPage.h"
+#include "StartPage.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "ChromiumSchemeGuard.h"
+#include "SchemeGuard.h"
 
 namespace {
 

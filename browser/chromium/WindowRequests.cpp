@@ -1,4 +1,4 @@
-#include "ChromiumWindowRequests.h"
+#include "WindowRequests.h"
 
 #include "KeyHold.h"
 

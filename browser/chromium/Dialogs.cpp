@@ -1,4 +1,4 @@
-#include "ChromiumDialogs.h"
+#include "Dialogs.h"
 
 #include "PageDialogs.h"
 

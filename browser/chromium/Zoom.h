@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChromiumPart.h"
+#include "Part.h"
 
 #include <QSize>
 

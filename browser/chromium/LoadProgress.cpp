@@ -1,4 +1,4 @@
-#include "ChromiumLoadProgress.h"
+#include "LoadProgress.h"
 
 namespace {
 

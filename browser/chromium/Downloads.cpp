@@ -1,4 +1,4 @@
-#include "ChromiumDownloads.h"
+#include "Downloads.h"
 
 #include "DevToolsPipe.h"
 #include "SaveAs.h"

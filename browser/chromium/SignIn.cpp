@@ -1,7 +1,7 @@
-#include "ChromiumSignIn.h"
+#include "SignIn.h"
 
-#include "ChromiumDialogs.h"
 #include "DevToolsPipe.h"
+#include "Dialogs.h"
 #include "PageDialogs.h"
 #include "PageHost.h"
 #include "SignInDialog.h"

@@ -1,10 +1,10 @@
 #include "Browser.h"
 
-#include "ChromiumCommandLine.h"
-#include "ChromiumDownloads.h"
-#include "ChromiumPermissions.h"
-#include "ChromiumSound.h"
+#include "CommandLine.h"
+#include "Downloads.h"
 #include "ForeignWindow.h"
+#include "Permissions.h"
+#include "Sound.h"
 
 #include <QApplication>
 #include <QCoreApplication>

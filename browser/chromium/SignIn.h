@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChromiumPart.h"
 #include "DevToolsPipe.h"
+#include "Part.h"
 
 class TPageHost;
 

@@ -1,4 +1,4 @@
-#include "ChromiumZoom.h"
+#include "Zoom.h"
 
 #include "ZoomStore.h"
 

@@ -1,4 +1,4 @@
-#include "ChromiumSound.h"
+#include "Sound.h"
 
 #include "DevToolsPipe.h"
 

@@ -1,4 +1,4 @@
-#include "ChromiumCommandLine.h"
+#include "CommandLine.h"
 
 #include "LaunchProfile.h"
 
