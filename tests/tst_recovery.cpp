@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -351,8 +352,25 @@ private Q_SLOTS:
         markDocument(host);
         const auto browser = pid_t(TBrowser::Instance()->ProcessId());
         QSignalSpy crashed(host, &TPageHost::PageCrashed);
+        // Meanwhile the page area shows our offline page's colours: the glow's centre, on the screen.
+        const QPoint glow = host->mapToGlobal(QPoint(host->width() / 2, host->height() * 3 / 10));
+        const auto styled = [glow] {
+            const QColor seen
+                = QGuiApplication::primaryScreen()->grabWindow(0, glow.x(), glow.y(), 1, 1).toImage().pixelColor(0, 0);
+            return qAbs(seen.red() - 0x3a) < 12 && qAbs(seen.green() - 0x26) < 12 && qAbs(seen.blue() - 0x12) < 12;
+        };
+        QVERIFY(!styled());
         QCOMPARE(::kill(browser, SIGKILL), 0);
         QTRY_VERIFY_WITH_TIMEOUT(crashed.count() >= 1, 10000);
+        bool comingBackSeen = false;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                comingBackSeen = comingBackSeen || styled();
+                return comingBackSeen || gamePageUp(host);
+            },
+            30000));
+        SaveDesktopPicture(QStringLiteral("browser-coming-back"));
+        QVERIFY2(comingBackSeen, "the page came back before the page area showed that it was coming back");
         QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 30000));
         const auto again = pid_t(TBrowser::Instance()->ProcessId());
         QVERIFY(again > 0 && again != browser);

@@ -1,6 +1,7 @@
 #include "Host.h"
 
 #include "Browser.h"
+#include "ComingBack.h"
 #include "DevToolsPipe.h"
 #include "Dialogs.h"
 #include "Downloads.h"
@@ -112,6 +113,9 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
     connect(progress, &TChromiumLoadProgress::Progress, this, &TPageHost::LoadProgress);
     FParts << progress << new TChromiumSchemeGuard(send, this) << FNewWindows;
     connect(FBrowser, &TBrowser::Died, this, &TChromiumHost::BrowserDied);
+    auto *comingBack = new TComingBack(this);
+    connect(FBrowser, &TBrowser::Died, comingBack, &TComingBack::Show);
+    connect(FWindow, &TPageWindow::Placed, comingBack, &TComingBack::Hide);
     // What a new browser's page needs to come back as it was.
     connect(this, &TPageHost::LoadFinished, FBrowser, &TBrowser::KeepCookies);
     AskForPage();
