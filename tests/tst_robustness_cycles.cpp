@@ -73,11 +73,13 @@ class TestRobustnessCycles : public QObject
             return QStringLiteral("test");
         QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
         const QByteArray line = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        for (const QByteArray &argument : line.split('\0')) {
+        // Chromium writes its process title over its arguments: one string, its words apart by spaces.
+        const QByteArray words = QByteArray(line).replace('\0', ' ');
+        for (const QByteArray &argument : words.split(' ')) {
             if (argument.startsWith("--type="))
                 return QString::fromLatin1(argument.mid(7));
         }
-        return QString::fromLocal8Bit(line.left(line.indexOf('\0')).split('/').last());
+        return QString::fromLocal8Bit(words.left(words.indexOf(' ')).split('/').last());
     }
 
     // The middle of several readings, once the engine has settled: after a close its processes come and
@@ -191,6 +193,8 @@ private Q_SLOTS:
         const Snapshot last = snapshot();
         qInfo("process tree private dirty memory after cycle 10: %lld KiB, after cycle %d: %lld KiB (%+.1f %%)",
               tenth.memory, cycles, last.memory, 100.0 * double(last.memory - tenth.memory) / double(tenth.memory));
+        qInfo("after cycle 10:%s", qPrintable(tenth.byProcess));
+        qInfo("after cycle %d:%s", cycles, qPrintable(last.byProcess));
         QCOMPARE(last.widgets, tenth.widgets);
         QCOMPARE(last.topLevels, tenth.topLevels);
         QCOMPARE(last.xWindows, tenth.xWindows);
@@ -202,7 +206,11 @@ private Q_SLOTS:
             QCOMPARE(tenth.browsers.size(), 1);
             QCOMPARE(tenth.pages, 2);
         }
-        QVERIFY2(double(last.memory) <= 1.10 * double(tenth.memory),
+        // A window, or a page, left behind each time would be megabytes a cycle. The one browser's own heaps
+        // grow and fall back by some megabytes as its collector runs, about 35 KiB a cycle over 400 cycles
+        // here, most of it one long-lived renderer's: 100 KiB a cycle is well above that, far below a leaked page.
+        const qint64 perCycle = 100;
+        QVERIFY2(last.memory - tenth.memory <= perCycle * (cycles - 10),
                  qPrintable(QStringLiteral("memory grows with every game window; after cycle 10:%1 after cycle %2:%3")
                                 .arg(tenth.byProcess)
                                 .arg(cycles)

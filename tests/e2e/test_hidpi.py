@@ -97,9 +97,29 @@ class HiDpiDesktop(OwnDesktop, DesktopTestCase):
         win = wait_until(lambda: window_of_size("TamberlyOrrinath", app.pid, size), what="launcher at %g" % scale,
                          timeout=30)
         x, y, w, h = geometry(win)
-        # The artwork above the page stays; the page below may still be loading.
-        settled(lambda: pixels(x, y, w, round(PAGE[1] * scale)))
+        # The artwork above the page stays; the page below may still be loading. Mapped is not yet shown:
+        # until the compositor has its first picture, the window behind shows through everywhere.
+        top = round(PAGE[1] * scale)
+        inside = self.inside_outline(win, w, top)
+
+        def artwork_shown():
+            shown = pixels(x, y, w, top)
+            return not any(inside[i] and shown[3 * i:3 * i + 3] == BEHIND for i in range(w * top))
+
+        wait_until(artwork_shown, what="the artwork on the screen inside its outline at %g" % scale, timeout=30)
+        settled(lambda: pixels(x, y, w, top))
         return app, win, x, y, w, h
+
+    def inside_outline(self, win, w, h):
+        """One byte a point of the window's top h rows: 1 inside the outline the X server has for it."""
+        inside = bytearray(w * h)
+        lines = run(XSHAPE, str(win)).split("\n")
+        self.assertNotEqual(lines[0], "unshaped")
+        for line in filter(None, lines):
+            rx, ry, rw, rh = (int(v) for v in line.split())
+            for row in range(ry, min(ry + rh, h)):
+                inside[row * w + rx:row * w + rx + rw] = b"\1" * rw
+        return inside
 
 
 class HiDpiLauncher(HiDpiDesktop):
@@ -107,9 +127,11 @@ class HiDpiLauncher(HiDpiDesktop):
         energy = {}
         for scale in (1, 2):
             app, _, x, y, w, h = self.launcher_at(scale, {"QT_SCALE_FACTOR": str(scale)})
-            gray = pixels(x, y, w, h, gray=True)
-            screenshot("hidpi-launcher-scale-%d" % scale)
-            app.stop()
+            try:
+                gray = pixels(x, y, w, h, gray=True)
+                screenshot("hidpi-launcher-scale-%d" % scale)
+            finally:
+                app.stop()
             if scale == 1:
                 gray, w, h = pixel_repeated(gray, w, h), 2 * w, 2 * h
             energy[scale] = edge_energy(gray, w, h, 2)
@@ -125,19 +147,16 @@ class HiDpiLauncher(HiDpiDesktop):
                     subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %d\n" % xft_dpi, text=True, check=True,
                                    timeout=20)
                 app, win, x, y, w, h = self.launcher_at(scale, env)
-                self.check_outline(win, x, y, w, h)
-                screenshot("hidpi-launcher-%g%s" % (scale, "-xft" if xft_dpi else ""))
-                app.stop()
+                try:
+                    self.check_outline(win, x, y, w, h)
+                    screenshot("hidpi-launcher-%g%s" % (scale, "-xft" if xft_dpi else ""))
+                finally:
+                    # Gone before the next case starts: a second start would hand itself to this one.
+                    app.stop()
 
     def check_outline(self, win, x, y, w, h):
         shown = pixels(x, y, w, h)
-        inside = bytearray(w * h)
-        lines = run(XSHAPE, str(win)).split("\n")
-        self.assertNotEqual(lines[0], "unshaped")
-        for line in filter(None, lines):
-            rx, ry, rw, rh = (int(v) for v in line.split())
-            for row in range(ry, ry + rh):
-                inside[row * w + rx:row * w + rx + rw] = b"\1" * rw
+        inside = self.inside_outline(win, w, h)
         # Where the screen shows the window behind, the launcher's outline does not reach.
         see_through_inside = [(i % w, i // w) for i in range(w * h)
                               if inside[i] and shown[3 * i:3 * i + 3] == BEHIND]
