@@ -57,7 +57,7 @@ void TPageWindow::Take(quintptr window)
     FChanges = new TForeignWindowChanges(
         FWindow,
         [this] {
-            if (!ForeignWindow::Hold(FWindow, FHost->winId(), FHost->size() * FHost->devicePixelRatio()))
+            if (!PutBack())
                 KeyboardAfterPlacing();
         },
         this);
@@ -75,12 +75,18 @@ void TPageWindow::Lost()
 void TPageWindow::Hold()
 {
     // The window manager lets it go, and the browser places and shows it, a little after it was moved.
-    if (!ForeignWindow::Hold(FWindow, FHost->winId(), FHost->size() * FHost->devicePixelRatio())) {
+    if (!PutBack()) {
         FChecks = 0;
         KeyboardAfterPlacing();
     } else if (++FChecks >= SettledChecks) {
         FHolding->stop();
     }
+}
+
+// In the host, at its size in device pixels, shown: false when something had to be put back.
+bool TPageWindow::PutBack()
+{
+    return ForeignWindow::Hold(FWindow, FHost->winId(), FHost->size() * FHost->devicePixelRatio());
 }
 
 // Shown as a top-level, the browser's window asked for the keyboard and the window manager gave it; taken

@@ -33,6 +33,7 @@ Q_SIGNALS:
 
 private:
     void Hold();
+    bool PutBack();
     void KeyboardAfterPlacing();
 
     QWidget *FHost;
