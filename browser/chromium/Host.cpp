@@ -5,6 +5,7 @@
 #include "DevToolsPipe.h"
 #include "Dialogs.h"
 #include "Downloads.h"
+#include "Drops.h"
 #include "ForeignWindow.h"
 #include "Frames.h"
 #include "Keys.h"
@@ -86,7 +87,8 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
               new TChromiumKeys(send, this, role == Role::Game ? FZoom : nullptr),
               FZoom,
               FRequests,
-              FSignIn};
+              FSignIn,
+              new TChromiumDrops(send, this, FZoom)};
     FFrames = new TChromiumFrames(send, FPipe, FParts, this);
     FParts.append(FFrames);
     FStartPage = new TChromiumStartPage(
