@@ -73,7 +73,8 @@ private:
 // moment it can be told apart, on an X connection and a thread of its own. A window the program maps while
 // still on the root goes to the window manager, which frames it and lists it (on the taskbar) wherever it
 // is by then: KWin takes it even out of our window. The program maps its window a few milliseconds after
-// making it, sooner than our own event loop may get to it while it is building a window of ours.
+// making it, sooner than our own event loop may get to it while it is building a window of ours. The
+// process's override-redirect windows of the notification type go there too, never to be seen.
 class TForeignWindowParking
 {
 public:

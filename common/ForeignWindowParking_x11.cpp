@@ -29,6 +29,7 @@ public:
         FPidAtom = InternAtom(FX, "_NET_WM_PID");
         FType = InternAtom(FX, "_NET_WM_WINDOW_TYPE");
         FNormal = InternAtom(FX, "_NET_WM_WINDOW_TYPE_NORMAL");
+        FNotification = InternAtom(FX, "_NET_WM_WINDOW_TYPE_NOTIFICATION");
         // Each client has its own events of a window: these are this connection's alone.
         const uint32_t events[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
         xcb_change_window_attributes(FX, FRoot, XCB_CW_EVENT_MASK, events);
@@ -60,8 +61,14 @@ private:
         switch (event->response_type & 0x7f) {
         case XCB_CREATE_NOTIFY: {
             const auto *created = reinterpret_cast<const xcb_create_notify_event_t *>(event);
-            if (created->parent != FRoot || created->override_redirect)
+            if (created->parent != FRoot)
                 return;
+            if (created->override_redirect) {
+                Listen(created->window, XCB_EVENT_MASK_PROPERTY_CHANGE);
+                FPendingNotes.insert(created->window);
+                LookAtNote(created->window);
+                return;
+            }
             // Its class, process and type may come a moment after it: heard of from now on, and read now.
             Listen(created->window, XCB_EVENT_MASK_PROPERTY_CHANGE);
             FPending.insert(created->window);
@@ -73,6 +80,8 @@ private:
             if (FPending.contains(changed->window)
                 && (changed->atom == XCB_ATOM_WM_CLASS || changed->atom == FPidAtom || changed->atom == FType))
                 Look(changed->window);
+            else if (FPendingNotes.contains(changed->window) && (changed->atom == FPidAtom || changed->atom == FType))
+                LookAtNote(changed->window);
             break;
         }
         case XCB_REPARENT_NOTIFY: {
@@ -86,6 +95,7 @@ private:
         case XCB_DESTROY_NOTIFY: {
             const auto *destroyed = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
             FPending.remove(destroyed->window);
+            FPendingNotes.remove(destroyed->window);
             FParked.remove(destroyed->window);
             break;
         }
@@ -109,6 +119,35 @@ private:
         // Where it goes from here on, and its end.
         Listen(window, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
         Park(window);
+    }
+
+    // The browser's notes over its page (press Esc to leave full screen, save the password, ...) are
+    // override-redirect windows no window manager hears of: parked as they are, never seen. Its menus
+    // and tooltips (the page's <select>, title) are of other types and stay where it puts them.
+    void LookAtNote(xcb_window_t window)
+    {
+        const auto pidCookie = xcb_get_property(FX, 0, window, FPidAtom, XCB_ATOM_CARDINAL, 0, 1);
+        const auto typeCookie = xcb_get_property(FX, 0, window, FType, XCB_ATOM_ATOM, 0, 32);
+        Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(FX, pidCookie, nullptr));
+        Reply<xcb_get_property_reply_t> types(xcb_get_property_reply(FX, typeCookie, nullptr));
+        if (!pid || !types) {
+            FPendingNotes.remove(window); // gone already
+            return;
+        }
+        const bool hasPid = pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4;
+        if (hasPid && *static_cast<const uint32_t *>(xcb_get_property_value(pid.get())) != FPid) {
+            FPendingNotes.remove(window);
+            return;
+        }
+        if (types->format != 32 || !hasPid)
+            return; // told apart once both are set
+        FPendingNotes.remove(window);
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(types.get()));
+        const int count = xcb_get_property_value_length(types.get()) / 4;
+        if (std::find(atoms, atoms + count, FNotification) != atoms + count) {
+            xcb_reparent_window(FX, window, FParent, 0, 0);
+            xcb_flush(FX);
+        }
     }
 
     // As it is, shown or not: in the hidden parent nothing of it is seen.
@@ -156,8 +195,10 @@ private:
     xcb_atom_t FPidAtom = XCB_ATOM_NONE;
     xcb_atom_t FType = XCB_ATOM_NONE;
     xcb_atom_t FNormal = XCB_ATOM_NONE;
+    xcb_atom_t FNotification = XCB_ATOM_NONE;
     QSet<xcb_window_t> FPending; // made on the root, not yet told apart
     QSet<xcb_window_t> FParked; // the program's, parked here once
+    QSet<xcb_window_t> FPendingNotes; // override-redirect ones made on the root, not yet told apart
     std::thread FRunning;
 };
 

@@ -12,13 +12,15 @@
 
 namespace {
 
-// A new profile's settings: no offer to translate the portal's Chinese pages over the game.
+// A new profile's settings: no offer to translate the portal's Chinese pages, nor to save a password the
+// portal's sign-in form took, over the game. A player's own file is never written over.
 void WriteFirstPreferences(const QString &profile)
 {
     QFile file(QDir(profile).filePath(QStringLiteral("Default/Preferences")));
     if (file.exists() || !QDir().mkpath(QFileInfo(file).path()) || !file.open(QIODevice::WriteOnly))
         return;
-    file.write(R"({"translate":{"enabled":false}})");
+    file.write(R"({"translate":{"enabled":false},"credentials_enable_service":false,)"
+               R"("profile":{"password_manager_enabled":false}})");
 }
 
 // The browser's log is kept to about this much: the older half goes at each start past it.

@@ -20,3 +20,9 @@ void TChromiumSchemeGuard::Attached()
     Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
             {{QStringLiteral("source"), QString::fromLatin1(Guard)}, {QStringLiteral("worldName"), OurWorld()}});
 }
+
+void TChromiumSchemeGuard::FrameAttached(const Send &frame)
+{
+    frame(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+          {{QStringLiteral("source"), QString::fromLatin1(Guard)}, {QStringLiteral("worldName"), OurWorld()}}, {});
+}

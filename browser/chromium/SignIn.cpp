@@ -20,32 +20,63 @@ TDevToolsPipe::Answer TChromiumSignIn::Answer() const
 {
     // On the pipe's thread, while the host lives (it takes its answer back first).
     return [host = FHost](const QString &method, const QJsonObject &params, const QString &) -> TDevToolsPipe::Command {
-        if (method != QLatin1String("Fetch.requestPaused")
-            || params.value(QStringLiteral("resourceType")).toString() != QLatin1String("Document"))
+        if (method != QLatin1String("Fetch.requestPaused"))
             return {};
         const QString address
             = params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString();
+        const bool document = params.value(QStringLiteral("resourceType")).toString() == QLatin1String("Document");
+        const QString requestId = params.value(QStringLiteral("requestId")).toString();
         // Our own pages (data: addresses) always go ahead, as on the host's own answer.
         if (TChromiumDialogs::Asks(address)
-            || (host->FiltersNavigations() && QUrl(address).scheme() != QLatin1String("data")))
+            || (document && host->FiltersNavigations() && QUrl(address).scheme() != QLatin1String("data")))
             return {};
-        return {QStringLiteral("Fetch.continueRequest"),
-                {{QStringLiteral("requestId"), params.value(QStringLiteral("requestId"))}}};
+        return {QStringLiteral("Fetch.continueRequest"), {{QStringLiteral("requestId"), requestId}}};
     };
 }
 
+namespace {
+
+// Every request: its sign-in is asked of the Fetch domain only while it holds the request.
+const QJsonObject Everything {{QStringLiteral("urlPattern"), QStringLiteral("*")}};
+
+} // namespace
+
 void TChromiumSignIn::Attached()
 {
-    const QJsonObject documents {{QStringLiteral("resourceType"), QStringLiteral("Document")}};
     Command(QStringLiteral("Fetch.enable"),
-            {{QStringLiteral("patterns"), QJsonArray {documents, TChromiumDialogs::FetchPattern()}},
-             {QStringLiteral("handleAuthRequests"), true}});
+            {{QStringLiteral("patterns"), QJsonArray {Everything}}, {QStringLiteral("handleAuthRequests"), true}});
+}
+
+void TChromiumSignIn::FrameAttached(const Send &frame)
+{
+    // After the dialogs part's: this one holds our questions too, which that part answers first.
+    frame(QStringLiteral("Fetch.enable"),
+          {{QStringLiteral("patterns"), QJsonArray {Everything}}, {QStringLiteral("handleAuthRequests"), true}}, {});
+}
+
+bool TChromiumSignIn::FrameEvent(const QString &method, const QJsonObject &params, const Send &frame)
+{
+    if (method == QLatin1String("Fetch.requestPaused")) {
+        frame(QStringLiteral("Fetch.continueRequest"),
+              {{QStringLiteral("requestId"), params.value(QStringLiteral("requestId"))}}, {});
+        return true;
+    }
+    if (method != QLatin1String("Fetch.authRequired"))
+        return false;
+    Ask(params, frame);
+    return true;
 }
 
 bool TChromiumSignIn::PageEvent(const QString &method, const QJsonObject &params)
 {
     if (method != QLatin1String("Fetch.authRequired"))
         return false;
+    Ask(params, PageSession());
+    return true;
+}
+
+void TChromiumSignIn::Ask(const QJsonObject &params, const Send &session)
+{
     const QString request = params.value(QStringLiteral("requestId")).toString();
     const QJsonObject challenge = params.value(QStringLiteral("authChallenge")).toObject();
     QWidget *owner = FHost->window();
@@ -55,16 +86,15 @@ bool TChromiumSignIn::PageEvent(const QString &method, const QJsonObject &params
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Cancelled, the page shows the site's own answer (its 401 page).
-    connect(dialog, &QDialog::finished, this, [this, dialog, request](int result) {
+    connect(dialog, &QDialog::finished, this, [session, dialog, request](int result) {
         QJsonObject response {{QStringLiteral("response"), QStringLiteral("CancelAuth")}};
         if (result == QDialog::Accepted)
             response = {{QStringLiteral("response"), QStringLiteral("ProvideCredentials")},
                         {QStringLiteral("username"), dialog->user()},
                         {QStringLiteral("password"), dialog->password()}};
-        Command(QStringLiteral("Fetch.continueWithAuth"),
-                {{QStringLiteral("requestId"), request}, {QStringLiteral("authChallengeResponse"), response}});
+        session(QStringLiteral("Fetch.continueWithAuth"),
+                {{QStringLiteral("requestId"), request}, {QStringLiteral("authChallengeResponse"), response}}, {});
     });
-    // Opened, not run: the host goes on hearing the browser while the document waits.
+    // Opened, not run: the host goes on hearing the browser while the request waits.
     dialog->open();
-    return true;
 }

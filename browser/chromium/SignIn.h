@@ -5,11 +5,12 @@
 
 class TPageHost;
 
-// HTTP sign-ins (a site's or a proxy's) of the page's documents in our sign-in dialog over the game
-// window, never the browser's. The browser asks only about the requests the host's Fetch domain holds,
-// the documents: no other request waits for us. A held document waits for our thread only where the
-// host's navigation filter is to decide on it; the others go on at once from the pipe's thread, so that
-// the game page's first load does not wait for the window's first picture.
+// HTTP sign-ins (a site's or a proxy's) of every request of the page, its documents, pictures and
+// scripts, in our sign-in dialog over the game window, never the browser's. The browser asks only about
+// the requests the Fetch domain holds, so it holds them all; each goes on at once from the pipe's thread,
+// a document waiting for our thread only where the host's navigation filter is to decide on it, so that
+// the game page's first load does not wait for the window's first picture. A cross-site frame's requests
+// are held in its own session and let go from our thread.
 class TChromiumSignIn : public TChromiumPart
 {
     Q_OBJECT
@@ -24,7 +25,12 @@ public:
     void Attached() override;
 
     bool PageEvent(const QString &method, const QJsonObject &params) override;
+    void FrameAttached(const Send &frame) override;
+    bool FrameEvent(const QString &method, const QJsonObject &params, const Send &frame) override;
 
 private:
+    // Our dialog for the challenge, answered through `session`.
+    void Ask(const QJsonObject &params, const Send &session);
+
     TPageHost *FHost;
 };

@@ -65,6 +65,19 @@ class ChromiumWindow(DesktopTestCase):
         wait_until(launchers_only, what="the game page closed with the game window")
         self.assertEqual(self.browsers(), browser, "the program's one browser, not another")
 
+    def browser_notes(self):
+        """The browser's own shown windows on the root beside our pages: its bubbles and dialogs."""
+        pids = {str(p) for p in self.browsers()}
+        found = []
+        for line in run("xwininfo", "-root", "-children", check=False).splitlines():
+            m = re.match(r"\s+(0x[0-9a-f]+)", line)
+            if not m or "IsViewable" not in run("xwininfo", "-id", m.group(1), check=False):
+                continue
+            pid = re.search(r"= (\d+)", run("xprop", "-id", m.group(1), "_NET_WM_PID", check=False))
+            if pid and pid.group(1) in pids:
+                found.append(line.strip())
+        return found
+
     def page_origin(self):
         info = run("xwininfo", "-id", str(wait_until(self.page_window, what="page window")))
         x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
@@ -408,6 +421,11 @@ class ChromiumHostPage(ChromiumWindow):
                 wait_until(lambda: geometry(wait_until(self.page_window, what="page window"))[2:] == (1280, 1024), what="page on the whole screen")
                 # The page's handler read the size it has from then on.
                 wait_report("fullscreen", "on 1280x1024", "page in full screen")
+                # No "press Esc to exit full screen" of the browser's at the top, in the middle.
+                strip = (340, 30, 600, 90)
+                self.assertTrue(stays(lambda: picture(*strip) == bytes(HOST_BLUE) * (600 * 90), 2.0),
+                                "the browser's note over the page: %s" % self.browser_notes())
+                self.assertEqual(self.browser_notes(), [])
                 if leave == "Escape":
                     screenshot("chromium-8-full-screen")
                     key("Escape")
@@ -468,6 +486,108 @@ class ChromiumSignIn(ChromiumWindow):
             run("xdotool", "type", "--delay", "20", password)
             key("Return")
         wait_until(lambda: "已登录" in self.page_title(), what="signed in")
+
+class ChromiumNothingOfItsOwn(ChromiumWindow):
+    """Nothing of the browser's own over the game page: no question before a custom scheme however the page
+    gets there, no sign-in box but ours for a picture or a script, no offer to save a password. Each case on
+    a game page of its own (the portal sends the game address there)."""
+
+    GREEN = (0, 128, 64)
+    PAGES = {"test_custom_scheme_by_redirect": "/test/outside?way=link",
+             "test_custom_scheme_from_a_frame": "/test/outside?way=frame",
+             "test_custom_scheme_from_a_script": "/test/outside?way=script",
+             "test_sign_in_for_a_picture": "/test/auth-parts?part=img",
+             "test_sign_in_for_a_script": "/test/auth-parts?part=script",
+             "test_no_offer_to_save_a_password": "/test/signin-form"}
+
+    def setUp(self):
+        portal("start", "--game-page", self.PAGES[self._testMethodName])
+        self.addCleanup(portal, "start")
+        super().setUp()
+
+    def open_page(self, painted=True):
+        game = self.open_game()
+        if painted:
+            wait_until(lambda: colour(*self.at((600, 300))) == self.GREEN, what="page painted", timeout=30)
+        return game
+
+    def left_for_custom_scheme(self):
+        self.open_page()
+        with open(PORTAL_LOG) as f:
+            seen = len(f.readlines())
+        click(*self.at((600, 300)))
+        # The page went for it: the portal's redirect asked for, or the click heard.
+        def asked():
+            with open(PORTAL_LOG) as f:
+                return [l for l in f.readlines()[seen:] if "/test/redirect" in l or "ev=click" in l]
+        wait_until(asked, what="the page going to zorvektest:")
+        px, py, pw, _ = geometry(self.page_window())
+        # The browser's question would sit at the top of the page, in the middle.
+        strip = (px + pw // 2 - 250, py + 8, 500, 200)
+        still = stays(lambda: picture(*strip) == bytes(self.GREEN) * (500 * 200), 2.0)
+        screenshot("chromium-" + self._testMethodName)
+        self.assertTrue(still, "the browser's question over the page: %s" % self.browser_notes())
+        self.assertEqual(self.browser_notes(), [])
+        self.assertEqual(self.opened(), [])
+
+    # Neither the Fetch domain nor the navigate event hears of a redirect to another scheme: the browser
+    # still asks.
+    @unittest.expectedFailure
+    def test_custom_scheme_by_redirect(self):
+        self.left_for_custom_scheme()
+
+    # The frame's own navigation still reaches the browser's question.
+    @unittest.expectedFailure
+    def test_custom_scheme_from_a_frame(self):
+        self.left_for_custom_scheme()
+
+    def test_custom_scheme_from_a_script(self):
+        self.left_for_custom_scheme()
+
+    def signed_in_by_us(self):
+        game = self.open_page(painted=False)
+        dialog = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+                            what=lambda: "our sign-in dialog (the browser's: %s)" % self.browser_notes(), timeout=30)[0]
+        wait_until(lambda: active_window() == dialog, what="sign-in dialog active")
+        self.assertEqual(self.browser_notes(), [])
+        run("xdotool", "type", "--delay", "20", "player")
+        key("Tab")
+        run("xdotool", "type", "--delay", "20", "secret")
+        key("Return")
+        # Asked for again, with the name and password.
+        def asked_again():
+            with open(PORTAL_LOG) as f:
+                return len([l for l in f if " /test/auth?part=" in l]) >= 2
+        wait_until(asked_again, what="the part asked for again, signed in")
+
+    def test_sign_in_for_a_picture(self):
+        self.signed_in_by_us()
+
+    def test_sign_in_for_a_script(self):
+        self.signed_in_by_us()
+
+    def test_no_offer_to_save_a_password(self):
+        prefs = glob.glob(os.path.join(os.environ["XDG_DATA_HOME"], "Zorvek", "chromium-*", "Default", "Preferences"))
+        self.assertEqual(len(prefs), 1)
+        with open(prefs[0]) as f:
+            text = f.read()
+        self.assertIn('"credentials_enable_service":false', text)
+        self.assertIn('"password_manager_enabled":false', text)
+        self.open_page()
+        click(*self.at((120, 35)))
+        run("xdotool", "type", "--delay", "20", "player")
+        click(*self.at((120, 85)))
+        run("xdotool", "type", "--delay", "20", "secret")
+        key("Return")
+        wait_until(lambda: colour(*self.at((600, 300))) != self.GREEN, what="the form sent")
+        px, py, pw, ph = geometry(self.page_window())
+        # The browser's offer would come within a moment of the new page, at its top right.
+        corner = (px + pw - 460, py, 460, 260)
+        before = picture(*corner)
+        self.assertTrue(stays(lambda: picture(*corner) == before and not self.browser_notes(), 3.0),
+                        "the browser's offer: %s" % self.browser_notes())
+        screenshot("chromium-no-password-offer")
+
 
 class PageAtTheWindowsScale(OwnDesktop, DesktopTestCase):
     """On a screen at scale 2, from each of Qt's ways to say so, the game page has the window's device pixel
