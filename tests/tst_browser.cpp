@@ -145,6 +145,47 @@ private Q_SLOTS:
         }
     }
 
+    // A page starting several downloads at once gets one save dialog at a time, the next once the player
+    // answered; each is saved where the player said.
+    void severalDownloads()
+    {
+        QDir folder(downloadFolder());
+        folder.removeRecursively();
+        QDir().mkpath(downloadFolder());
+        QStringList begun;
+        QObject watching;
+        connect(TBrowser::Instance()->Pipe(), &TDevToolsPipe::Event, &watching,
+                [&](const QString &method, const QJsonObject &params) {
+                    if (method == QLatin1String("Browser.downloadWillBegin"))
+                        begun << params.value(QStringLiteral("suggestedFilename")).toString();
+                });
+        const auto asking = [] {
+            QStringList shown;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+                    shown << QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            }
+            return shown;
+        };
+        RunPageScriptAndWait(view(),
+                             QStringLiteral("for (const n of ['一.txt', '二.txt', '三.txt']) {"
+                                            " const a = document.createElement('a');"
+                                            " a.href = '/test/download?size=1000&name=' + encodeURIComponent(n);"
+                                            " a.download = n; document.body.append(a); a.click(); } 1"));
+        QVERIFY2(QTest::qWaitFor([&] { return begun.size() == 3; }, 15000), qPrintable(begun.join(QLatin1Char(' '))));
+        QStringList saved;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(QTest::qWaitFor([&] { return !asking().isEmpty(); }, 10000), qPrintable(QString::number(i)));
+            const QStringList shown = asking();
+            QCOMPARE(shown.size(), 1);
+            saved << shown.constFirst();
+            QMetaObject::invokeMethod(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()), "accept");
+            QTRY_VERIFY(!asking().contains(shown.constFirst()));
+        }
+        QCOMPARE(saved, begun);
+        QTRY_COMPARE_WITH_TIMEOUT(folder.entryList(QDir::Files | QDir::Hidden).size(), 3, 20000);
+    }
+
     // A protected page asks over the game window; Cancel shows the page's own answer, the right name and
     // password the page.
     void signIn()
