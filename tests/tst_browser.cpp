@@ -13,7 +13,6 @@
 #include "followForm.h"
 #include "startForm.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -29,7 +28,8 @@
 #include <memory>
 
 // The game page as the browser a real portal needs, through the real windows on the test desktop:
-// downloads, sign-in prompts, full screen, sound, keys, zoom, window.close(), late pop-ups, dialogs.
+// downloads, sign-in prompts, full screen, sound, keys, zoom, window.close(), late pop-ups (the page's
+// dialogs: tst_pagedialogs).
 class TestBrowser : public QObject
 {
     Q_OBJECT
@@ -143,6 +143,47 @@ private Q_SLOTS:
             QTRY_VERIFY(!QApplication::activeModalWidget());
             QCOMPARE(files(), QStringList());
         }
+    }
+
+    // A page starting several downloads at once gets one save dialog at a time, the next once the player
+    // answered; each is saved where the player said.
+    void severalDownloads()
+    {
+        QDir folder(downloadFolder());
+        folder.removeRecursively();
+        QDir().mkpath(downloadFolder());
+        QStringList begun;
+        QObject watching;
+        connect(TBrowser::Instance()->Pipe(), &TDevToolsPipe::Event, &watching,
+                [&](const QString &method, const QJsonObject &params) {
+                    if (method == QLatin1String("Browser.downloadWillBegin"))
+                        begun << params.value(QStringLiteral("suggestedFilename")).toString();
+                });
+        const auto asking = [] {
+            QStringList shown;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+                    shown << QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            }
+            return shown;
+        };
+        RunPageScriptAndWait(view(),
+                             QStringLiteral("for (const n of ['一.txt', '二.txt', '三.txt']) {"
+                                            " const a = document.createElement('a');"
+                                            " a.href = '/test/download?size=1000&name=' + encodeURIComponent(n);"
+                                            " a.download = n; document.body.append(a); a.click(); } 1"));
+        QVERIFY2(QTest::qWaitFor([&] { return begun.size() == 3; }, 15000), qPrintable(begun.join(QLatin1Char(' '))));
+        QStringList saved;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(QTest::qWaitFor([&] { return !asking().isEmpty(); }, 10000), qPrintable(QString::number(i)));
+            const QStringList shown = asking();
+            QCOMPARE(shown.size(), 1);
+            saved << shown.constFirst();
+            QMetaObject::invokeMethod(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()), "accept");
+            QTRY_VERIFY(!asking().contains(shown.constFirst()));
+        }
+        QCOMPARE(saved, begun);
+        QTRY_COMPARE_WITH_TIMEOUT(folder.entryList(QDir::Files | QDir::Hidden).size(), 3, 20000);
     }
 
     // A protected page asks over the game window; Cancel shows the page's own answer, the right name and
@@ -306,118 +347,6 @@ private Q_SLOTS:
             QStringLiteral("lateOpened"),
             [](const QString &now) { return !now.isEmpty() && now != QLatin1String("no"); }, 15000));
         QTRY_VERIFY2_WITH_TIMEOUT(late() == before + 1, qPrintable(state(QStringLiteral("lateOpened"))), 15000);
-    }
-
-    // The page's alert, confirm and prompt are the game window's, with its caption, and block only it. The
-    // page's text is shown as it is: markup is not rendered, so a link in it cannot open anything.
-    void pageDialogs_data()
-    {
-        QTest::addColumn<QString>("call");
-        QTest::addColumn<QString>("answer"); // what the page gets when the dialog is answered with OK
-        QTest::newRow("alert") << QStringLiteral("alert(m)") << QStringLiteral("undefined");
-        QTest::newRow("confirm") << QStringLiteral("confirm(m)") << QStringLiteral("true");
-        QTest::newRow("prompt") << QStringLiteral("prompt(m, '兑换码')") << QStringLiteral("兑换码");
-    }
-
-    void pageDialogs()
-    {
-        QFETCH(QString, call);
-        QFETCH(QString, answer);
-        const QString message = QStringLiteral("<a href=\"file:///tmp/gift.desktop\">点击领取礼包</a><br>第二行");
-        QString caption;
-        QString shown;
-        QWidget *owner = nullptr;
-        Qt::WindowModality modality = Qt::NonModal;
-        answerNext<QDialog>([&](QDialog *dialog) {
-            caption = dialog->windowTitle();
-            owner = dialog->parentWidget();
-            modality = dialog->windowModality();
-            // What is drawn, as a screen reader reads it: markup shown as markup is read as it is.
-            for (QLabel *label : dialog->findChildren<QLabel *>()) {
-                if (label->text().contains(QStringLiteral("点击领取礼包")))
-                    shown = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
-            }
-            SaveDesktopPicture(QStringLiteral("page-dialog"));
-            if (auto *box = qobject_cast<QMessageBox *>(dialog))
-                box->button(QMessageBox::Ok)->click();
-            else
-                dialog->accept();
-        });
-        RunPageScriptAndWait(view(),
-                             QStringLiteral("window.answer = null; const m = '%1';"
-                                            "setTimeout(() => { window.answer = String(%2); }); 1")
-                                 .arg(message, call));
-        QTRY_VERIFY_WITH_TIMEOUT(!caption.isEmpty(), 10000);
-        QCOMPARE(caption, Profile.DisplayName);
-        QCOMPARE(owner, static_cast<QWidget *>(gameWin.data()));
-        QCOMPARE(shown, QStringLiteral("<a href=\"file:///tmp/gift.desktop\">点击领取礼包</a><br>第二行"));
-        QCOMPARE(modality, Qt::WindowModal);
-        (void)QTest::qWaitFor(
-            [&] { return RunPageScriptAndWait(view(), QStringLiteral("window.answer"), 1000).toString() == answer; },
-            5000);
-        QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.answer")).toString(), answer);
-    }
-
-    // The launcher page's dialog, while the launcher is hidden behind a running game, leaves the game
-    // window to the player: it takes keys as before.
-    void launcherDialogLeavesGameFree()
-    {
-        TPageHost *launcher = followWin->startWeb;
-        QVERIFY(!program.launcher->isVisible());
-        QWidget *owner = nullptr;
-        bool gameActive = false;
-        bool zoomed = false;
-        // Asked while the alert is open: its loop runs the program meanwhile. The zoom keys are the game
-        // window's own (the page's process may be the launcher page's, held by its alert).
-        answerNext<QMessageBox>([&](QMessageBox *box) {
-            owner = box->parentWidget();
-            SaveDesktopPicture(QStringLiteral("launcher-alert-over-game"));
-            gameWin->activateWindow();
-            gameActive = QTest::qWaitForWindowActive(gameWin);
-            // The keys go where the X server has its focus, which may follow Qt's idea of it late.
-            const QString game = QString::number(gameWin->winId());
-            DesktopInput::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), game});
-            DesktopInput::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+plus")});
-            zoomed = QTest::qWaitFor([] { return qRound(view()->ZoomFactor() * 100) == 110; }, 10000);
-            box->button(QMessageBox::Ok)->click();
-        });
-        RunPageScriptAndWait(launcher,
-                             QStringLiteral("window.shown = false; setTimeout(() => { alert('公告'); "
-                                            "window.shown = true; }); 1"));
-        QVERIFY(QTest::qWaitFor(
-            [&] { return RunPageScriptAndWait(launcher, QStringLiteral("window.shown"), 1000).toBool(); }, 20000));
-        QCOMPARE(owner, static_cast<QWidget *>(program.launcher.get()));
-        QVERIFY(gameActive);
-        QVERIFY(zoomed);
-        pressKeys(QStringLiteral("ctrl+0"));
-        QTRY_COMPARE(qRound(view()->ZoomFactor() * 100), 100);
-    }
-
-    // The game window closed while its page's dialog is open (the program ending, the close question from
-    // elsewhere): the dialog goes with it and nothing is freed twice; the page goes once the dialog returned.
-    void dialogOwnerGoesAway_data()
-    {
-        QTest::addColumn<QString>("load"); // what makes the page ask
-        QTest::newRow("alert") << QStringLiteral("setTimeout(() => alert('再见')); 1");
-        QTest::newRow("prompt") << QStringLiteral("setTimeout(() => prompt('名字')); 1");
-    }
-
-    void dialogOwnerGoesAway()
-    {
-        QFETCH(QString, load);
-        // The host holds the page, one of the browser's.
-        QPointer<TPageHost> page = view();
-        QPointer<TgameWin> closing = gameWin.data();
-        QPointer<QDialog> asked;
-        answerNext<QDialog>([&](QDialog *dialog) {
-            asked = dialog;
-            closing->deleteLater();
-        });
-        RunPageScriptAndWait(view(), load);
-        QTRY_VERIFY_WITH_TIMEOUT(asked || !closing, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!closing && !asked && !page, 10000);
-        QVERIFY(!QApplication::activeModalWidget());
-        program.launcher->show();
     }
 
     // A page writes the clipboard from the player's click (a copy button), never by itself.

@@ -2,6 +2,7 @@
 
 #include "PageDialogs.h"
 
+#include <QCheckBox>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,36 +73,103 @@ void TChromiumDialogs::FrameAttached(const Send &frame)
 
 bool TChromiumDialogs::FrameEvent(const QString &method, const QJsonObject &params, const Send &frame)
 {
+    if (method == QLatin1String("Page.frameNavigated"))
+        Navigated(params, false);
+    else if (method == QLatin1String("Page.frameDetached"))
+        Detached(params.value(QStringLiteral("frameId")).toString());
     // The browser's own dialog of a frame is told on the page's session.
-    return method == QLatin1String("Fetch.requestPaused") && Asked(params, frame);
+    return method == QLatin1String("Fetch.requestPaused") && Asked(params, frame, false);
 }
 
 bool TChromiumDialogs::PageEvent(const QString &method, const QJsonObject &params)
 {
     if (method == QLatin1String("Fetch.requestPaused"))
-        return Asked(params, PageSession());
+        return Asked(params, PageSession(), true);
+    if (method == QLatin1String("Page.frameNavigated")) {
+        Navigated(params, true);
+        return false;
+    }
+    if (method == QLatin1String("Page.frameDetached")) {
+        Detached(params.value(QStringLiteral("frameId")).toString());
+        return false;
+    }
     if (method == QLatin1String("Page.javascriptDialogOpening")) {
         const QString type = params.value(QStringLiteral("type")).toString();
-        const QString text = type == QLatin1String("beforeunload") ? PageDialogs::LeaveText()
-                                                                   : params.value(QStringLiteral("message")).toString();
-        Show(type, text, params.value(QStringLiteral("defaultPrompt")).toString(),
-             [this](bool ok, const QString &value) {
-                 Command(QStringLiteral("Page.handleJavaScriptDialog"),
-                         {{QStringLiteral("accept"), ok}, {QStringLiteral("promptText"), value}});
-             });
-        FBrowserDialog = true;
+        const QString frame = params.value(QStringLiteral("frameId")).toString();
+        const QUrl address(params.value(QStringLiteral("url")).toString());
+        TAsked asked {
+            type,
+            type == QLatin1String("beforeunload") ? PageDialogs::LeaveText()
+                                                  : params.value(QStringLiteral("message")).toString(),
+            params.value(QStringLiteral("defaultPrompt")).toString(),
+            FOrigins.value(
+                frame,
+                address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                    .toString()),
+            frame,
+            [this](bool ok, const QString &value) {
+                Command(QStringLiteral("Page.handleJavaScriptDialog"),
+                        {{QStringLiteral("accept"), ok}, {QStringLiteral("promptText"), value}});
+            },
+            true};
+        Ask(std::move(asked));
         return true;
     }
     if (method == QLatin1String("Page.javascriptDialogClosed")) {
         // Answered in the browser's own dialog: ours has nothing left to answer.
+        FWaiting.removeIf([](const TAsked &asked) { return asked.Browser; });
         if (FBrowserDialog && FOpen)
             delete FOpen;
+        ShowNext();
         return true;
     }
     return false;
 }
 
-bool TChromiumDialogs::Asked(const QJsonObject &params, const Send &session)
+void TChromiumDialogs::Navigated(const QJsonObject &params, bool pageSession)
+{
+    const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
+    const QString id = frame.value(QStringLiteral("id")).toString();
+    const QString origin = frame.value(QStringLiteral("securityOrigin")).toString();
+    if (!pageSession || frame.contains(QStringLiteral("parentId"))) {
+        FOrigins.insert(id, origin);
+        return;
+    }
+    // The page loaded again: what its old documents asked has no one left to answer, and its dialogs
+    // may show again.
+    FOrigins.clear();
+    FOrigins.insert(id, origin);
+    FPageOrigin = origin;
+    FWaiting.clear();
+    FRowOrigin.clear();
+    FRow = 0;
+    FStopped.clear();
+    if (FOpen && !FBrowserDialog)
+        delete FOpen;
+}
+
+void TChromiumDialogs::Known(const QJsonObject &tree, bool pageSession)
+{
+    const QJsonObject frame = tree.value(QStringLiteral("frame")).toObject();
+    const QString origin = frame.value(QStringLiteral("securityOrigin")).toString();
+    FOrigins.insert(frame.value(QStringLiteral("id")).toString(), origin);
+    if (pageSession && !frame.contains(QStringLiteral("parentId")) && FPageOrigin.isEmpty())
+        FPageOrigin = origin;
+    const QJsonArray children = tree.value(QStringLiteral("childFrames")).toArray();
+    for (const QJsonValue &child : children)
+        Known(child.toObject(), pageSession);
+}
+
+void TChromiumDialogs::Detached(const QString &frame)
+{
+    FWaiting.removeIf([&](const TAsked &asked) { return !asked.Browser && asked.Frame == frame; });
+    if (FOpen && !FBrowserDialog && FOpenFrame == frame) {
+        delete FOpen;
+        ShowNext();
+    }
+}
+
+bool TChromiumDialogs::Asked(const QJsonObject &params, const Send &session, bool pageSession)
 {
     const QString request = params.value(QStringLiteral("requestId")).toString();
     const QString url = params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString();
@@ -111,46 +179,111 @@ bool TChromiumDialogs::Asked(const QJsonObject &params, const Send &session)
     const QJsonObject asked
         = QJsonDocument::fromJson(QUrl::fromPercentEncoding(address.query(QUrl::FullyEncoded).toUtf8()).toUtf8())
               .object();
-    Show(asked.value(QStringLiteral("type")).toString(), asked.value(QStringLiteral("text")).toString(),
-         asked.value(QStringLiteral("value")).toString(), [session, request](bool ok, const QString &value) {
-             const QByteArray body
-                 = QJsonDocument(QJsonObject {{QStringLiteral("ok"), ok}, {QStringLiteral("value"), value}})
-                       .toJson(QJsonDocument::Compact);
-             const auto header = [](const QString &name, const QString &value) {
-                 return QJsonObject {{QStringLiteral("name"), name}, {QStringLiteral("value"), value}};
-             };
-             session(QStringLiteral("Fetch.fulfillRequest"),
-                     {{QStringLiteral("requestId"), request},
-                      {QStringLiteral("responseCode"), 200},
-                      {QStringLiteral("responseHeaders"),
-                       QJsonArray {header(QStringLiteral("Content-Type"), QStringLiteral("application/json")),
-                                   header(QStringLiteral("Access-Control-Allow-Origin"), QStringLiteral("*"))}},
-                      {QStringLiteral("body"), QString::fromLatin1(body.toBase64())}},
-                     {});
-         });
-    FBrowserDialog = false;
+    // Who asks is the browser's word, never the page's.
+    const QString frame = params.value(QStringLiteral("frameId")).toString();
+    TAsked question {asked.value(QStringLiteral("type")).toString(),
+                     asked.value(QStringLiteral("text")).toString(),
+                     asked.value(QStringLiteral("value")).toString(),
+                     FOrigins.value(frame),
+                     frame,
+                     [session, request](bool ok, const QString &value) {
+                         const QByteArray body
+                             = QJsonDocument(QJsonObject {{QStringLiteral("ok"), ok}, {QStringLiteral("value"), value}})
+                                   .toJson(QJsonDocument::Compact);
+                         const auto header = [](const QString &name, const QString &value) {
+                             return QJsonObject {{QStringLiteral("name"), name}, {QStringLiteral("value"), value}};
+                         };
+                         session(
+                             QStringLiteral("Fetch.fulfillRequest"),
+                             {{QStringLiteral("requestId"), request},
+                              {QStringLiteral("responseCode"), 200},
+                              {QStringLiteral("responseHeaders"),
+                               QJsonArray {header(QStringLiteral("Content-Type"), QStringLiteral("application/json")),
+                                           header(QStringLiteral("Access-Control-Allow-Origin"), QStringLiteral("*"))}},
+                              {QStringLiteral("body"), QString::fromLatin1(body.toBase64())}},
+                             {});
+                     },
+                     false};
+    if (FOrigins.contains(frame)) {
+        Ask(std::move(question));
+        return true;
+    }
+    // A document committed while its process was starting tells no frameNavigated: its session knows it.
+    session(QStringLiteral("Page.getFrameTree"), {},
+            [this, question = std::move(question), pageSession](const QJsonObject &result) mutable {
+                Known(result.value(QStringLiteral("frameTree")).toObject(), pageSession);
+                question.Origin = FOrigins.value(question.Frame);
+                Ask(std::move(question));
+            });
     return true;
 }
 
+// A page leaving is always asked: a stopped page is never kept by it either.
+bool TChromiumDialogs::Stopped(const TAsked &asked) const
+{
+    return asked.Type != QLatin1String("beforeunload") && FStopped.contains(asked.Origin);
+}
+
+void TChromiumDialogs::Ask(TAsked asked)
+{
+    if (Stopped(asked)) {
+        // As dismissed: alert's OK, confirm's false, prompt's null.
+        asked.Reply(false, QString());
+        return;
+    }
+    FWaiting.append(std::move(asked));
+    ShowNext();
+}
+
+void TChromiumDialogs::ShowNext()
+{
+    while (!FOpen && !FWaiting.isEmpty()) {
+        const TAsked asked = FWaiting.takeFirst();
+        if (Stopped(asked))
+            asked.Reply(false, QString());
+        else
+            Show(asked);
+    }
+}
+
 // Opened, not run: the host goes on hearing the browser while the page waits for the answer.
-void TChromiumDialogs::Show(const QString &type, const QString &text, const QString &value, Answer answer)
+void TChromiumDialogs::Show(const TAsked &asked)
 {
     QWidget *owner = FHost->window();
+    // Any frame of another site than the page's is named: an ad's password prompt never looks like the
+    // game's own.
+    const QString from
+        = asked.Origin == FPageOrigin && !FPageOrigin.isEmpty() ? QString() : PageDialogs::FromLine(QUrl(asked.Origin));
+    FRow = asked.Origin == FRowOrigin ? FRow + 1 : 1;
+    FRowOrigin = asked.Origin;
     QDialog *dialog = nullptr;
-    if (type == QLatin1String("prompt")) {
-        auto *prompt = PageDialogs::Prompt(text, value, owner);
-        connect(prompt, &QDialog::finished, this,
-                [prompt, answer](int result) { answer(result == QDialog::Accepted, prompt->textValue()); });
+    std::function<void(int)> answered;
+    const Answer reply = asked.Reply;
+    if (asked.Type == QLatin1String("prompt")) {
+        auto *prompt = PageDialogs::Prompt(asked.Text, asked.Value, owner, from);
+        answered = [prompt, reply](int result) { reply(result == QDialog::Accepted, prompt->textValue()); };
         dialog = prompt;
-    } else if (type == QLatin1String("alert")) {
-        dialog = PageDialogs::Alert(text, owner);
-        connect(dialog, &QDialog::finished, this, [answer] { answer(true, QString()); });
+    } else if (asked.Type == QLatin1String("alert")) {
+        dialog = PageDialogs::Alert(asked.Text, owner, from);
+        answered = [reply](int) { reply(true, QString()); };
     } else {
-        auto *box = PageDialogs::Confirm(text, owner);
-        connect(box, &QDialog::finished, this, [box, answer] { answer(PageDialogs::Confirmed(box), QString()); });
+        auto *box = PageDialogs::Confirm(asked.Text, owner, from);
+        answered = [box, reply](int) { reply(PageDialogs::Confirmed(box), QString()); };
         dialog = box;
     }
+    QCheckBox *stop
+        = FRow > 2 && asked.Type != QLatin1String("beforeunload") ? PageDialogs::OfferStop(dialog) : nullptr;
+    connect(dialog, &QDialog::finished, this, [this, dialog, stop, answered, origin = asked.Origin](int result) {
+        if (stop && stop->isChecked())
+            FStopped.insert(origin);
+        answered(result);
+        if (FOpen == dialog)
+            FOpen = nullptr;
+        ShowNext();
+    });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     FOpen = dialog;
+    FOpenFrame = asked.Frame;
+    FBrowserDialog = asked.Browser;
     dialog->open();
 }

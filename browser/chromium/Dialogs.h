@@ -2,7 +2,9 @@
 
 #include "Part.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 
 class QDialog;
 class QWidget;
@@ -12,6 +14,10 @@ class QWidget;
 // ask us instead, through a synchronous request that the host answers (the page waits in it as in the
 // browser's dialog). A page whose rules refuse that request, and a beforeunload question that
 // TChromiumLeave does not take, get the browser's dialog as before, answered by ours too.
+// The page's frames ask the same way, every frame of another site than the page's named in its dialogs.
+// One dialog of the page shows at a time, the others waiting for its answer; from the third of one site
+// in a row the player may stop that site's dialogs, answered at once as dismissed until the page loads
+// again.
 class TChromiumDialogs : public TChromiumPart
 {
     Q_OBJECT
@@ -31,11 +37,35 @@ public:
 
 private:
     using Answer = std::function<void(bool ok, const QString &value)>;
-    void Show(const QString &type, const QString &text, const QString &value, Answer answer);
+    struct TAsked
+    {
+        QString Type;
+        QString Text;
+        QString Value;
+        QString Origin; // of the frame asking, its security origin
+        QString Frame;
+        Answer Reply;
+        bool Browser = false; // the browser's own dialog
+    };
+    void Ask(TAsked asked);
+    void ShowNext();
+    void Show(const TAsked &asked);
     // True when the paused request is a question of ours, answered through `session`.
-    bool Asked(const QJsonObject &params, const Send &session);
+    bool Asked(const QJsonObject &params, const Send &session, bool pageSession);
+    // The origins of the page's frames as they commit their documents; a new page forgets the old one's.
+    void Navigated(const QJsonObject &params, bool pageSession);
+    void Known(const QJsonObject &frameTree, bool pageSession);
+    void Detached(const QString &frame);
+    bool Stopped(const TAsked &asked) const;
 
     QWidget *FHost;
     QPointer<QDialog> FOpen;
+    QString FOpenFrame;
     bool FBrowserDialog = false; // the open one answers the browser's own
+    QList<TAsked> FWaiting;
+    QHash<QString, QString> FOrigins; // by frame id
+    QString FPageOrigin;
+    QString FRowOrigin; // of the dialogs in a row
+    int FRow = 0;
+    QSet<QString> FStopped;
 };

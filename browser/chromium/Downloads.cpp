@@ -52,9 +52,12 @@ void TChromiumDownloads::BrowserEvent(const QString &method, const QJsonObject &
 {
     const QString id = params.value(QStringLiteral("guid")).toString();
     if (method == QLatin1String("Browser.downloadWillBegin")) {
-        FDownloads.insert(
-            id, {SaveAs::CleanFileName(params.value(QStringLiteral("suggestedFilename")).toString()), {}, {}, {}});
-        Ask(id, params.value(QStringLiteral("frameId")).toString());
+        TDownload download;
+        download.Name = SaveAs::CleanFileName(params.value(QStringLiteral("suggestedFilename")).toString());
+        download.Frame = params.value(QStringLiteral("frameId")).toString();
+        FDownloads.insert(id, download);
+        FTurns.append(id);
+        AskNext();
         return;
     }
     const auto download = FDownloads.find(id);
@@ -70,24 +73,46 @@ void TChromiumDownloads::BrowserEvent(const QString &method, const QJsonObject &
         return;
     }
     download->Done = state;
-    if (!download->Target.isEmpty() || !download->Asking)
+    // One that broke off before its turn is never asked about; a complete one waits for it.
+    if (download->Waiting && state != QLatin1String("completed")) {
+        FTurns.removeOne(id);
         Ended(id);
+    } else if (!download->Target.isEmpty() || (!download->Asking && !download->Waiting)) {
+        Ended(id);
+    }
+}
+
+void TChromiumDownloads::AskNext()
+{
+    while (!FAsking && !FTurns.isEmpty()) {
+        const QString id = FTurns.takeFirst();
+        if (FDownloads.contains(id))
+            Ask(id);
+    }
 }
 
 // Opened, not run: the browser goes on loading while the player decides.
-void TChromiumDownloads::Ask(const QString &id, const QString &frameId)
+void TChromiumDownloads::Ask(const QString &id)
 {
+    TDownload &download = FDownloads[id];
+    download.Waiting = false;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    QWidget *over = FOver(frameId);
-    QFileDialog *dialog = SaveAs::Dialog(over ? over->window() : nullptr, QDir(folder).filePath(FDownloads[id].Name));
+    QWidget *over = FOver(download.Frame);
+    QFileDialog *dialog = SaveAs::Dialog(over ? over->window() : nullptr, QDir(folder).filePath(download.Name));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    FDownloads[id].Asking = dialog;
+    download.Asking = dialog;
+    FAsking = dialog;
     connect(dialog, &QFileDialog::finished, this, [this, id, dialog](int result) {
         const QStringList chosen = dialog->selectedFiles();
+        FAsking = nullptr;
         Answered(id,
                  result == QDialog::Accepted && !chosen.isEmpty() ? QFileInfo(chosen.constFirst()).absoluteFilePath()
                                                                   : QString());
+        AskNext();
     });
+    // Gone without an answer (its window closed under it): the next one's turn.
+    connect(dialog, &QObject::destroyed, this,
+            [this] { QMetaObject::invokeMethod(this, &TChromiumDownloads::AskNext, Qt::QueuedConnection); });
     dialog->open();
 }
 
@@ -112,11 +137,13 @@ void TChromiumDownloads::Ended(const QString &id)
 {
     const TDownload download = FDownloads.take(id);
     bool ok = download.Done == QLatin1String("completed") && !download.Target.isEmpty();
-    if (ok) {
-        // The player agreed to replace a file of that name in the save dialog.
-        if (QFileInfo::exists(download.Target))
-            QFile::remove(download.Target);
-        ok = QFile::rename(Loading(id), download.Target);
+    QString why;
+    // The player agreed to replace a file of that name in the save dialog; it goes only once the new one
+    // is whole in its place.
+    if (ok && !SaveAs::Place(Loading(id), download.Target, &why)) {
+        ok = false;
+        QWidget *over = FOver(download.Frame);
+        SaveAs::TellNotSaved(over ? over->window() : nullptr, download.Target, why);
     }
     RemoveLoading(id);
     if (!download.Target.isEmpty())

@@ -12,7 +12,8 @@ class TDevToolsPipe;
 
 // What the pages download on Chromium: the save dialog asks where over the
 // game window, the browser writes into a folder of ours meanwhile, and only a complete download is moved
-// to the place the player chose. A refused, cancelled or broken-off one leaves nothing in view.
+// to the place the player chose. A refused, cancelled or broken-off one leaves nothing in view. One save
+// dialog shows at a time: a page that starts several downloads gets them asked in turn.
 class TChromiumDownloads : public QObject
 {
     Q_OBJECT
@@ -36,10 +37,13 @@ private:
     {
         QString Name; // the cleaned name offered
         QString Target; // where the player wants it, empty until answered
+        QString Frame; // that started it
         QPointer<QFileDialog> Asking;
+        bool Waiting = true; // for its turn to be asked
         QString Done; // the browser's finished state, empty while it runs
     };
-    void Ask(const QString &id, const QString &frameId);
+    void AskNext();
+    void Ask(const QString &id);
     void Answered(const QString &id, const QString &target);
     void Ended(const QString &id);
     QString Loading(const QString &id) const;
@@ -49,4 +53,6 @@ private:
     Over FOver;
     QString FFolder; // where the browser writes, each download under its id
     QHash<QString, TDownload> FDownloads; // by id
+    QStringList FTurns; // the ids waiting to be asked, in the order they began
+    QPointer<QFileDialog> FAsking;
 };

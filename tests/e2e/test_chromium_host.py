@@ -251,16 +251,16 @@ class ChromiumHostPage(ChromiumWindow):
     def press(self, name):
         click(*self.at(HOST_BUTTONS[name]))
 
-    def answer_dialog(self, game, press, name, keys, answer, shot=None):
+    def answer_dialog(self, game, press, name, keys, answer, shot=None, title=GAME_TITLE):
         """press() opens a dialog of the page's: ours over the game window, not the browser's, whose answer
-        `keys` give the page as `answer` (its report under `name`)."""
+        `keys` give the page as `answer` (its report under `name`); `title` its caption."""
         px, py, pw, _ = geometry(self.page_window())
         # The browser's own dialog would sit at the top of the page, in the middle.
         strip = (px + pw // 2 - 250, py + 8, 500, 160)
         blue = bytes(HOST_BLUE) * (strip[2] * strip[3])
         before = len(reports(name))
         press()
-        box = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+        box = wait_until(lambda: [w for w in find_windows(title, self.app.pid) if w != game],
                          what="our dialog")[0]
         wait_until(lambda: active_window() == box, what="our dialog active")
         bx, by, bw, bh = geometry(box)
@@ -272,7 +272,7 @@ class ChromiumHostPage(ChromiumWindow):
         key(*keys)
         wait_until(lambda: len(reports(name)) > before, what="the page's answer")
         self.assertEqual(reports(name)[-1], answer)
-        wait_until(lambda: not [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+        wait_until(lambda: not [w for w in find_windows(title, self.app.pid) if w != game],
                    what="dialog gone")
 
     def test_page_dialogs(self):
@@ -321,8 +321,10 @@ class ChromiumHostPage(ChromiumWindow):
         self.assertEqual(reports("frame-loaded")[-1].split(":")[1], "//localhost")
         for button, keys, answer in (("alert", ["Return"], "undefined"), ("confirm", ["Escape"], "false")):
             with self.subTest(button=button):
+                # Named by the frame's site, not the game's.
                 self.answer_dialog(game, lambda: click(*self.at(FRAME_BUTTONS[button])), "frame-" + button, keys,
-                                   answer, "chromium-10-frame-dialog" if button == "alert" else None)
+                                   answer, "chromium-10-frame-dialog" if button == "alert" else None,
+                                   "localhost:%s 显示" % os.environ["ZORVEK_DEMO_BASE_PORT"])
 
         click(*self.at(FRAME_PLACE))
         loads, opened = len(reports("size")), self.opened()
