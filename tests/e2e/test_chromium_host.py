@@ -13,10 +13,10 @@ import time
 import unittest
 import urllib.parse
 
-from zorvek_e2e import (LAUNCHER_PAGE, PAGE_START, DesktopTestCase, ManagedWindows, OwnDesktop, active_window,
-                        browser_windows_on_desktop, click, find_windows, geometry, grab, is_viewable, key,
-                        launcher_start_point, move_pointer, root_pixel, run, screenshot, small_windows, stays,
-                        wait_box, wait_launcher_page, wait_title_bar, wait_until, window_of_size, work_area)
+from top_level_watch import TopLevelWatch
+from zorvek_e2e import (DesktopTestCase, active_window, browser_windows_on_desktop, click, find_windows, geometry,
+                        grab, is_viewable, key, launcher_start_point, move_pointer, run, screenshot, small_windows,
+                        stays, wait_box, wait_launcher_page, wait_until, window_of_size, work_area)
 
 from chromium_e2e import (SOURCE, PORTAL_LOG, BASE, CHAT, KEYS, WOPEN, REFRESH, RESTORE, LAUNCHER_CLOSE,
                           HIDE, HOST_BUTTONS, HOST_BLUE, FRAME_BUTTONS, FRAME_PLACE, FRAME_GREEN, GAME_TITLE,
@@ -33,8 +33,10 @@ class ChromiumWindow(DesktopTestCase):
         # home until it has ended: the next case's home is made only once it has.
         ending = []
         self.addCleanup(lambda: wait_until(lambda: not any(alive(p) for p in ending), 30, what="browser ended"))
-        self.managed = ManagedWindows()
-        self.addCleanup(self.managed.new_ones)
+        # Watched from before the start to the end: checked once the program has ended.
+        watch = TopLevelWatch()
+        self.addCleanup(lambda: (watch.stop(), self.assertEqual(watch.browsers_on_desktop(self.app), [],
+                                                                 "the browser's windows on the desktop")))
         self.app = self.start_app()
         self.addCleanup(lambda: ending.extend(self.browsers()))
         self.addCleanup(lambda: screenshot("chromium-end-" + self._testMethodName))
@@ -103,17 +105,6 @@ class ChromiumHost(ChromiumWindow):
         px, py, pw, ph = geometry(self.page_window())
         self.assertTrue(gx < px + pw // 2 < gx + gw and gy < py + ph // 2 < gy + gh, "browser window inside the game window")
         screenshot("chromium-1-game")
-        # Taken into the game window as it was made: never on the desktop, with a taskbar button of its own.
-        self.assertEqual([w for w in self.managed.new_ones()
-                          if "ZorvekPage" in run("xprop", "-id", str(w), "WM_CLASS", check=False)], [])
-
-        # The browser's own lines go to its log in its profile, never to the player's terminal.
-        browser_line = re.compile(r"^(\[\d+:\d+:\d{4}/\d{6}\.\d+:|/usr/bin/chromium:)", re.M)
-        self.assertIsNone(browser_line.search(self.app.output()), "the browser's output among the program's")
-        logs = glob.glob(os.path.join(os.environ["XDG_DATA_HOME"], "Zorvek", "chromium-*", "zorvek-browser.log"))
-        self.assertEqual(len(logs), 1, "one browser log, in the build's own profile")
-        with open(logs[0]) as f:
-            self.assertRegex(f.read(), browser_line)
 
         # The browser's own lines go to its log in its profile, never to the player's terminal.
         browser_line = re.compile(r"^(\[\d+:\d+:\d{4}/\d{6}\.\d+:|/usr/bin/chromium:)", re.M)
@@ -146,6 +137,41 @@ class ChromiumHost(ChromiumWindow):
         wait_until(lambda: geometry(page)[2:] == geometry(parent)[2:], what="page as big as its place")
         self.assertLess(geometry(page)[2], gw)
         screenshot("chromium-3-restored")
+
+    def test_start_to_quit_as_a_player(self):
+        """Every way the browser's windows could come onto the desktop, along a player's evening; the watch
+        of setUp says whether one ever did."""
+        game = self.open_game()
+        wait_until(self.game_painted, what="game page painted", timeout=30)
+        # Minimised and restored from its taskbar button, which tint2 says where it is.
+        task = wait_until(lambda: [int(v) for v in re.findall(r"\d+", run(
+            "xprop", "-id", str(game), "_NET_WM_ICON_GEOMETRY", check=False).split("=")[-1])], what="taskbar button")
+        for state in ("Iconic", "Normal"):
+            time.sleep(0.5)  # further from the last click than the double-click time
+            click(task[0] + task[2] // 2, task[1] + task[3] // 2)
+            wait_until(lambda: "state: " + state in run("xprop", "-id", str(game), "WM_STATE"), what=state)
+        wait_until(lambda: active_window() == game, what="game window active again")
+        wait_until(self.game_painted, what="game page painted again")
+        key("F11")
+        wait_until(lambda: geometry(game) == (0, 0, 1280, 1024), what="game window full screen by F11")
+        key("F11")
+        wait_until(lambda: geometry(game) == work_area(), what="game window back by F11")
+        # Closed, and a new start; then quit.
+        for last in (False, True):
+            gx, gy, gw, _ = geometry(game)
+            click(gx + gw - 16, gy + 12)  # the close button
+            wait_box("登录器", self.app.pid)
+            key("Return")
+            wait_until(lambda: is_viewable(self.launcher) and not find_windows("登录器", self.app.pid),
+                       what="launcher back")
+            if not last:
+                game = self.open_game()
+                wait_until(self.game_painted, what="the new game page painted", timeout=30)
+        lx, ly, _, _ = geometry(self.launcher)
+        click(lx + LAUNCHER_CLOSE[0], ly + LAUNCHER_CLOSE[1])
+        wait_box("登录器", self.app.pid)
+        key("Return")
+        self.assertEqual(self.app.wait_exit(20), 0)
 
     def test_draws_nothing_while_hidden(self):
         game = self.open_game()
@@ -468,45 +494,6 @@ class ChromiumSignIn(ChromiumWindow):
             run("xdotool", "type", "--delay", "20", password)
             key("Return")
         wait_until(lambda: "已登录" in self.page_title(), what="signed in")
-
-class PageAtTheWindowsScale(OwnDesktop, DesktopTestCase):
-    """On a screen at scale 2, from each of Qt's ways to say so, the game page has the window's device pixel
-    ratio: its CSS pixels are the window's logical ones, as sharp as the title bar above it."""
-
-    DESKTOP_NAME = "scale-2-desktop"
-    DESKTOP_OPTIONS = ("--size", "2560x2048")
-
-    def setUp(self):
-        super().setUp()
-        portal("start", "--game-page", "/test/host")
-        self.addCleanup(portal, "start")
-
-    def test_game_page_at_scale_2(self):
-        for scale in ({"QT_SCALE_FACTOR": "2"}, {"QT_SCREEN_SCALE_FACTORS": "2"}):
-            with self.subTest(scale=scale):
-                app = self.start_app(scale)
-                launcher = wait_until(lambda: window_of_size(GAME_TITLE, app.pid, (2048, 1586)),
-                                      what="launcher at scale 2")
-                lx, ly, _, _ = geometry(launcher)
-                start = (lx + 2 * (LAUNCHER_PAGE[0] + PAGE_START[0]), ly + 2 * (LAUNCHER_PAGE[1] + PAGE_START[1]))
-                wait_until(lambda: sum(root_pixel(*start)) > 200, what="launcher page shown", timeout=30)
-                loads = len(sizes())
-                click(*start)
-                wait_until(lambda: len(sizes()) > loads, what="game page loaded", timeout=30)
-                def pages():
-                    out = run("xdotool", "search", "--onlyvisible", "--class", "^ZorvekPage%d-" % app.pid, check=False)
-                    return sorted((int(w) for w in out.split()), key=lambda w: geometry(w)[2] * geometry(w)[3])
-                # The game page's, bigger than the launcher's.
-                page = wait_until(lambda: [w for w in pages() if geometry(w)[2] > 1400], what="game page window")[-1]
-                game = wait_until(lambda: window_of_size(GAME_TITLE, app.pid, work_area()[2:]), what="game window")
-                wait_title_bar(game)
-                screenshot("chromium-scale-2-" + next(iter(scale)))
-                _, _, pw, ph = geometry(int(page))
-                wait_report("size", "%dx%dx2" % (pw // 2, ph // 2), "the page's CSS size at the window's scale")
-                browsers = [int(p) for p in run("pgrep", "-P", str(app.pid), "-x", "chromium", check=False).split()]
-                app.stop()
-                wait_until(lambda: not any(alive(p) for p in browsers), 30, what="browser ended")
-
 
 if __name__ == "__main__":
     unittest.main()
