@@ -1,13 +1,13 @@
 #include "BrowserCheck.h"
 #include "ErrorBox.h"
 #include "GameForm.h"
-#include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "QtPlatform.h"
 #include "SetupForm.h"
 #include "SingleInstance.h"
 #include "Trace.h"
 #include "ZorvekApplication.h"
+#include "chromium/CommandLine.h"
 #include "startForm.h"
 
 #include <cstdio>
@@ -52,9 +52,9 @@ int main(int argc, char *argv[])
     ZorvekApplication app(qtArgc, qtArgv);
 
     // A second start (a double click on the shortcut) brings the running copy forward and ends, before it
-    // shows anything or opens the browser profile the running copy uses.
-    const LaunchProfile profile;
-    SingleInstance instance(QStringLiteral("zorvek-") + profile.DisplayName);
+    // shows anything or opens the browser profile the running copy uses. A build for another portal has a
+    // profile of its own, and runs beside it.
+    SingleInstance instance(QStringLiteral("zorvek-") + ChromiumCommandLine::ProfileName());
     switch (instance.claim()) {
     case SingleInstance::Claim::First:
         break;

@@ -22,7 +22,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 // What tst_gamewin does on the test desktop as a player would: real pointer moves, clicks, drags and keys
 // (xdotool), the window's controls and the screen's colours, the game page's own state, and the quit box
@@ -297,6 +301,36 @@ private:
     QTemporaryDir FFolder;
     QString FReal;
     QByteArray FOldPath;
+};
+
+// Processes that spin on a core each, one for every core, while it lives: a machine busy with other work.
+// Ended by their pids.
+class CpuLoad
+{
+public:
+    CpuLoad()
+    {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+            FSpinners.push_back(std::make_unique<QProcess>());
+            FSpinners.back()->start(QStringLiteral("sh"),
+                                    {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        }
+    }
+    ~CpuLoad()
+    {
+        for (const auto &spinner : FSpinners) {
+            spinner->kill();
+            spinner->waitForFinished(5000);
+        }
+    }
+    bool isValid() const
+    {
+        return std::all_of(FSpinners.begin(), FSpinners.end(),
+                           [](const auto &spinner) { return spinner->waitForStarted(5000); });
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> FSpinners;
 };
 
 inline void waitForPage()

@@ -444,13 +444,16 @@ private Q_SLOTS:
         }
     }
 
-    // Answered with Return, round after round with a new window whose browser starts late: its window
-    // comes as one of its own, which the window manager gives the keyboard, before, while or after the box
-    // shows; the box has the keyboard all the same once the page's window is placed.
+    // Answered with Return, round after round with a new window whose browser starts late, on a machine
+    // busy on every core: its window comes as one of its own, which the window manager gives the keyboard,
+    // before, while or after the box shows; the box has the keyboard all the same once the page's window is
+    // placed.
     void closeOkFreesTheWindowAndGivesTheEnvironmentBack()
     {
         LateBrowser late;
         QVERIFY(late.isValid());
+        const CpuLoad load;
+        QVERIFY(load.isValid());
         for (int round = 0; round < 20; ++round) {
             CloseGameWindowAnsweringOk();
             std::feclearexcept(FE_ALL_EXCEPT);

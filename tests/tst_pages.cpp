@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -323,6 +324,45 @@ private Q_SLOTS:
         QVERIFY(RunPageScriptAndWait(view, QStringLiteral("String(CSSStyleSheet.prototype.addRule)"))
                     .toString()
                     .contains(QStringLiteral("[native code]")));
+        CloseGameWindowAnsweringOk();
+    }
+
+    // Both pages are the system chromium's as the player's own would be to the portal: its User-Agent in
+    // the page and on the wire, of the installed version, and no word of being driven.
+    void pagesAreThePlayersChromium()
+    {
+        QProcess version;
+        version.start(QStringLiteral("chromium"), {QStringLiteral("--version")});
+        QVERIFY(version.waitForFinished(20000));
+        const QString major = QRegularExpression(QStringLiteral("^Chromium (\\d+)\\."))
+                                  .match(QString::fromUtf8(version.readAllStandardOutput()))
+                                  .captured(1);
+        QVERIFY(!major.isEmpty());
+        const QRegularExpression chromium(QStringLiteral("^Mozilla/5\\.0 \\(X11; Linux [^)]+\\) AppleWebKit/537\\.36 "
+                                                         "\\(KHTML, like Gecko\\) Chrome/%1\\.\\d+\\.\\d+\\.\\d+ "
+                                                         "Safari/537\\.36$")
+                                              .arg(major));
+        // What the portal was sent, read back from its echo.
+        const QString sent
+            = QStringLiteral("(() => { const x = new XMLHttpRequest(); x.open('GET', '/test/echo', false); "
+                             "x.send(); return new DOMParser().parseFromString(x.responseText, "
+                             "'text/html').getElementById('agent').textContent; })()");
+        OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
+        QVERIFY(gameWin);
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return RunPageScriptAndWait(gameWin->GamePage(), QStringLiteral("document.readyState"), 1000)
+                    == QStringLiteral("complete");
+            },
+            20000));
+        for (TPageHost *page : {launcherView(), gameWin->GamePage()}) {
+            const QString name = page == launcherView() ? QStringLiteral("launcher page") : QStringLiteral("game page");
+            const QString agent = RunPageScriptAndWait(page, QStringLiteral("navigator.userAgent")).toString();
+            QVERIFY2(chromium.match(agent).hasMatch(), qPrintable(name + QStringLiteral(": ") + agent));
+            QCOMPARE(RunPageScriptAndWait(page, sent).toString(), agent);
+            QCOMPARE(RunPageScriptAndWait(page, QStringLiteral("String(navigator.webdriver)")).toString(),
+                     QStringLiteral("false"));
+        }
         CloseGameWindowAnsweringOk();
     }
 

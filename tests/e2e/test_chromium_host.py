@@ -8,104 +8,17 @@ import math
 import os
 import re
 import signal
-import subprocess
 import time
 import unittest
-import urllib.parse
 
-from zorvek_e2e import (LAUNCHER_PAGE, PAGE_START, DesktopTestCase, ManagedWindows, OwnDesktop, active_window,
-                        browser_windows_on_desktop, click, find_windows, geometry, grab, is_viewable, key,
-                        launcher_start_point, move_pointer, root_pixel, run, screenshot, small_windows, stays,
-                        wait_box, wait_launcher_page, wait_title_bar, wait_until, window_of_size, work_area)
+from zorvek_e2e import (active_window, browser_windows_on_desktop, click, find_windows, geometry, grab, is_viewable,
+                        key, move_pointer, run, screenshot, small_windows, stays, wait_box, wait_until, work_area)
 
-from chromium_e2e import (SOURCE, PORTAL_LOG, BASE, CHAT, KEYS, WOPEN, REFRESH, RESTORE, LAUNCHER_CLOSE,
+from chromium_window import ChromiumWindow
+from chromium_e2e import (CHAT, KEYS, WOPEN, REFRESH, RESTORE, LAUNCHER_CLOSE,
                           HIDE, HOST_BUTTONS, HOST_BLUE, FRAME_BUTTONS, FRAME_PLACE, FRAME_GREEN, GAME_TITLE,
                           portal, frame_reports, reports, page_requests, picture, sizes, wait_report, colour,
                           alive)
-
-
-class ChromiumWindow(DesktopTestCase):
-    """The program on Chromium, its launcher up; the game window opened on request."""
-
-    def setUp(self):
-        super().setUp()
-        # The program ends its browser without waiting for it, and the browser writes its profile in the
-        # home until it has ended: the next case's home is made only once it has.
-        ending = []
-        self.addCleanup(lambda: wait_until(lambda: not any(alive(p) for p in ending), 30, what="browser ended"))
-        self.managed = ManagedWindows()
-        self.addCleanup(self.managed.new_ones)
-        self.app = self.start_app()
-        self.addCleanup(lambda: ending.extend(self.browsers()))
-        self.addCleanup(lambda: screenshot("chromium-end-" + self._testMethodName))
-        self.launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", self.app.pid, (1024, 793)),
-                                   what="launcher")
-
-    def browsers(self):
-        out = run("pgrep", "-P", str(self.app.pid), "-x", "chromium", check=False)
-        return [int(p) for p in out.split()]
-
-    def page_windows(self):
-        """The browser's windows of this program's pages, shown."""
-        out = run("xdotool", "search", "--onlyvisible", "--class", "^ZorvekPage%d-" % self.app.pid, check=False)
-        return [int(w) for w in out.split()]
-
-    def page_window(self):
-        """The browser's window of this program's game page, shown: bigger than the launcher's, where that one
-        is shown too."""
-        shown = sorted(self.page_windows(), key=lambda w: geometry(w)[2] * geometry(w)[3])
-        return shown[-1] if shown else None
-
-    def game_page_closed(self, browser):
-        """Its page gone with the game window, the launcher's page shown again; the browser the same one."""
-        wait_until(lambda: is_viewable(self.launcher), what="launcher back")
-        def launchers_only():
-            shown = self.page_windows()
-            return len(shown) == 1 and geometry(shown[0])[2] < 700
-        wait_until(launchers_only, what="the game page closed with the game window")
-        self.assertEqual(self.browsers(), browser, "the program's one browser, not another")
-
-    def browser_notes(self):
-        """The browser's own shown windows on the root beside our pages: its bubbles and dialogs."""
-        pids = {str(p) for p in self.browsers()}
-        found = []
-        for line in run("xwininfo", "-root", "-children", check=False).splitlines():
-            m = re.match(r"\s+(0x[0-9a-f]+)", line)
-            if not m or "IsViewable" not in run("xwininfo", "-id", m.group(1), check=False):
-                continue
-            pid = re.search(r"= (\d+)", run("xprop", "-id", m.group(1), "_NET_WM_PID", check=False))
-            if pid and pid.group(1) in pids:
-                found.append(line.strip())
-        return found
-
-    def page_origin(self):
-        info = run("xwininfo", "-id", str(wait_until(self.page_window, what="page window")))
-        x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
-        y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
-        return x, y
-
-    def at(self, point):
-        x, y = self.page_origin()
-        return x + point[0], y + point[1]
-
-    def open_game(self):
-        wait_launcher_page(self.launcher)
-        click(*launcher_start_point(self.launcher))
-        wa = work_area()
-        return wait_until(lambda: window_of_size("TamberlyOrrinath", self.app.pid, (wa[2], wa[3])),
-                          what="game window", timeout=30)
-
-    def game_painted(self):
-        # The still game page's dark scene, not our window's own brown (128, 96, 64) behind the browser's.
-        x, y = self.at((600, 500))
-        return sum(picture(x, y, 1, 1)) < 200
-
-    def offline_page_shown(self):
-        """Our page's emblem, red, in the middle of the page area."""
-        page = self.page_window()
-        x, y, w, h = geometry(page)
-        pixels = picture(x + w // 2 - 40, y + h * 43 // 100 - 40, 80, 80)
-        return any(pixels[i] > 100 and pixels[i] > 2 * pixels[i + 1] for i in range(0, len(pixels), 3))
 
 
 class ChromiumHost(ChromiumWindow):
@@ -116,17 +29,6 @@ class ChromiumHost(ChromiumWindow):
         px, py, pw, ph = geometry(self.page_window())
         self.assertTrue(gx < px + pw // 2 < gx + gw and gy < py + ph // 2 < gy + gh, "browser window inside the game window")
         screenshot("chromium-1-game")
-        # Taken into the game window as it was made: never on the desktop, with a taskbar button of its own.
-        self.assertEqual([w for w in self.managed.new_ones()
-                          if "ZorvekPage" in run("xprop", "-id", str(w), "WM_CLASS", check=False)], [])
-
-        # The browser's own lines go to its log in its profile, never to the player's terminal.
-        browser_line = re.compile(r"^(\[\d+:\d+:\d{4}/\d{6}\.\d+:|/usr/bin/chromium:)", re.M)
-        self.assertIsNone(browser_line.search(self.app.output()), "the browser's output among the program's")
-        logs = glob.glob(os.path.join(os.environ["XDG_DATA_HOME"], "Zorvek", "chromium-*", "zorvek-browser.log"))
-        self.assertEqual(len(logs), 1, "one browser log, in the build's own profile")
-        with open(logs[0]) as f:
-            self.assertRegex(f.read(), browser_line)
 
         # The browser's own lines go to its log in its profile, never to the player's terminal.
         browser_line = re.compile(r"^(\[\d+:\d+:\d{4}/\d{6}\.\d+:|/usr/bin/chromium:)", re.M)
@@ -159,6 +61,41 @@ class ChromiumHost(ChromiumWindow):
         wait_until(lambda: geometry(page)[2:] == geometry(parent)[2:], what="page as big as its place")
         self.assertLess(geometry(page)[2], gw)
         screenshot("chromium-3-restored")
+
+    def test_start_to_quit_as_a_player(self):
+        """Every way the browser's windows could come onto the desktop, along a player's evening; the watch
+        of setUp says whether one ever did."""
+        game = self.open_game()
+        wait_until(self.game_painted, what="game page painted", timeout=30)
+        # Minimised and restored from its taskbar button, which tint2 says where it is.
+        task = wait_until(lambda: [int(v) for v in re.findall(r"\d+", run(
+            "xprop", "-id", str(game), "_NET_WM_ICON_GEOMETRY", check=False).split("=")[-1])], what="taskbar button")
+        for state in ("Iconic", "Normal"):
+            time.sleep(0.5)  # further from the last click than the double-click time
+            click(task[0] + task[2] // 2, task[1] + task[3] // 2)
+            wait_until(lambda: "state: " + state in run("xprop", "-id", str(game), "WM_STATE"), what=state)
+        wait_until(lambda: active_window() == game, what="game window active again")
+        wait_until(self.game_painted, what="game page painted again")
+        key("F11")
+        wait_until(lambda: geometry(game) == (0, 0, 1280, 1024), what="game window full screen by F11")
+        key("F11")
+        wait_until(lambda: geometry(game) == work_area(), what="game window back by F11")
+        # Closed, and a new start; then quit.
+        for last in (False, True):
+            gx, gy, gw, _ = geometry(game)
+            click(gx + gw - 16, gy + 12)  # the close button
+            wait_box("登录器", self.app.pid)
+            key("Return")
+            wait_until(lambda: is_viewable(self.launcher) and not find_windows("登录器", self.app.pid),
+                       what="launcher back")
+            if not last:
+                game = self.open_game()
+                wait_until(self.game_painted, what="the new game page painted", timeout=30)
+        lx, ly, _, _ = geometry(self.launcher)
+        click(lx + LAUNCHER_CLOSE[0], ly + LAUNCHER_CLOSE[1])
+        wait_box("登录器", self.app.pid)
+        key("Return")
+        self.assertEqual(self.app.wait_exit(20), 0)
 
     def test_draws_nothing_while_hidden(self):
         game = self.open_game()
@@ -452,182 +389,6 @@ class ChromiumHostPage(ChromiumWindow):
         key("Return")
         wait_until(lambda: is_viewable(self.launcher), what="launcher back")
         self.game_page_closed(browser)
-
-
-class ChromiumSignIn(ChromiumWindow):
-    """The game window on the portal's page behind HTTP Basic (the portal sends the game address there)."""
-
-    def setUp(self):
-        portal("start", "--game-page", "/test/auth")
-        self.addCleanup(portal, "start")
-        super().setUp()
-
-    def page_title(self):
-        return run("xdotool", "getwindowname", str(wait_until(self.page_window, what="page window"))).strip()
-
-    def sign_in_dialog(self, game):
-        dialog = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
-                            what="our sign-in dialog", timeout=30)[0]
-        wait_until(lambda: active_window() == dialog, what="sign-in dialog active")
-        return dialog
-
-    def test_sign_in(self):
-        game = self.open_game()
-        # Cancelled, the site's own answer shows; F5 asks again.
-        self.sign_in_dialog(game)
-        key("Escape")
-        wait_until(lambda: "需要登录" in self.page_title(), what="the site's 401 page")
-        click(*self.at((600, 300)))
-        key("F5")
-        for password in ("wrong", "secret"):
-            self.sign_in_dialog(game)
-            if password == "secret":
-                screenshot("chromium-9-sign-in")
-            run("xdotool", "type", "--delay", "20", "player")
-            key("Tab")
-            run("xdotool", "type", "--delay", "20", password)
-            key("Return")
-        wait_until(lambda: "已登录" in self.page_title(), what="signed in")
-
-class ChromiumNothingOfItsOwn(ChromiumWindow):
-    """Nothing of the browser's own over the game page: no question before a custom scheme however the page
-    gets there, no sign-in box but ours for a picture or a script, no offer to save a password. Each case on
-    a game page of its own (the portal sends the game address there)."""
-
-    GREEN = (0, 128, 64)
-    PAGES = {"test_custom_scheme_by_redirect": "/test/outside?way=link",
-             "test_custom_scheme_from_a_frame": "/test/outside?way=frame",
-             "test_custom_scheme_from_a_script": "/test/outside?way=script",
-             "test_sign_in_for_a_picture": "/test/auth-parts?part=img",
-             "test_sign_in_for_a_script": "/test/auth-parts?part=script",
-             "test_no_offer_to_save_a_password": "/test/signin-form"}
-
-    def setUp(self):
-        portal("start", "--game-page", self.PAGES[self._testMethodName])
-        self.addCleanup(portal, "start")
-        super().setUp()
-
-    def open_page(self, painted=True):
-        game = self.open_game()
-        if painted:
-            wait_until(lambda: colour(*self.at((600, 300))) == self.GREEN, what="page painted", timeout=30)
-        return game
-
-    def left_for_custom_scheme(self):
-        self.open_page()
-        with open(PORTAL_LOG) as f:
-            seen = len(f.readlines())
-        click(*self.at((600, 300)))
-        # The page went for it: the portal's redirect asked for, or the click heard.
-        def asked():
-            with open(PORTAL_LOG) as f:
-                return [l for l in f.readlines()[seen:] if "/test/redirect" in l or "ev=click" in l]
-        wait_until(asked, what="the page going to zorvektest:")
-        px, py, pw, _ = geometry(self.page_window())
-        # The browser's question would sit at the top of the page, in the middle.
-        strip = (px + pw // 2 - 250, py + 8, 500, 200)
-        still = stays(lambda: picture(*strip) == bytes(self.GREEN) * (500 * 200), 2.0)
-        screenshot("chromium-" + self._testMethodName)
-        self.assertTrue(still, "the browser's question over the page: %s" % self.browser_notes())
-        self.assertEqual(self.browser_notes(), [])
-        self.assertEqual(self.opened(), [])
-
-    # Neither the Fetch domain nor the navigate event hears of a redirect to another scheme: the browser
-    # still asks.
-    @unittest.expectedFailure
-    def test_custom_scheme_by_redirect(self):
-        self.left_for_custom_scheme()
-
-    # The frame's own navigation still reaches the browser's question.
-    @unittest.expectedFailure
-    def test_custom_scheme_from_a_frame(self):
-        self.left_for_custom_scheme()
-
-    def test_custom_scheme_from_a_script(self):
-        self.left_for_custom_scheme()
-
-    def signed_in_by_us(self):
-        game = self.open_page(painted=False)
-        dialog = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
-                            what=lambda: "our sign-in dialog (the browser's: %s)" % self.browser_notes(), timeout=30)[0]
-        wait_until(lambda: active_window() == dialog, what="sign-in dialog active")
-        self.assertEqual(self.browser_notes(), [])
-        run("xdotool", "type", "--delay", "20", "player")
-        key("Tab")
-        run("xdotool", "type", "--delay", "20", "secret")
-        key("Return")
-        # Asked for again, with the name and password.
-        def asked_again():
-            with open(PORTAL_LOG) as f:
-                return len([l for l in f if " /test/auth?part=" in l]) >= 2
-        wait_until(asked_again, what="the part asked for again, signed in")
-
-    def test_sign_in_for_a_picture(self):
-        self.signed_in_by_us()
-
-    def test_sign_in_for_a_script(self):
-        self.signed_in_by_us()
-
-    def test_no_offer_to_save_a_password(self):
-        prefs = glob.glob(os.path.join(os.environ["XDG_DATA_HOME"], "Zorvek", "chromium-*", "Default", "Preferences"))
-        self.assertEqual(len(prefs), 1)
-        with open(prefs[0]) as f:
-            text = f.read()
-        self.assertIn('"credentials_enable_service":false', text)
-        self.assertIn('"password_manager_enabled":false', text)
-        self.open_page()
-        click(*self.at((120, 35)))
-        run("xdotool", "type", "--delay", "20", "player")
-        click(*self.at((120, 85)))
-        run("xdotool", "type", "--delay", "20", "secret")
-        key("Return")
-        wait_until(lambda: colour(*self.at((600, 300))) != self.GREEN, what="the form sent")
-        px, py, pw, ph = geometry(self.page_window())
-        # The browser's offer would come within a moment of the new page, at its top right.
-        corner = (px + pw - 460, py, 460, 260)
-        before = picture(*corner)
-        self.assertTrue(stays(lambda: picture(*corner) == before and not self.browser_notes(), 3.0),
-                        "the browser's offer: %s" % self.browser_notes())
-        screenshot("chromium-no-password-offer")
-
-
-class PageAtTheWindowsScale(OwnDesktop, DesktopTestCase):
-    """On a screen at scale 2, from each of Qt's ways to say so, the game page has the window's device pixel
-    ratio: its CSS pixels are the window's logical ones, as sharp as the title bar above it."""
-
-    DESKTOP_NAME = "scale-2-desktop"
-    DESKTOP_OPTIONS = ("--size", "2560x2048")
-
-    def setUp(self):
-        super().setUp()
-        portal("start", "--game-page", "/test/host")
-        self.addCleanup(portal, "start")
-
-    def test_game_page_at_scale_2(self):
-        for scale in ({"QT_SCALE_FACTOR": "2"}, {"QT_SCREEN_SCALE_FACTORS": "2"}):
-            with self.subTest(scale=scale):
-                app = self.start_app(scale)
-                launcher = wait_until(lambda: window_of_size(GAME_TITLE, app.pid, (2048, 1586)),
-                                      what="launcher at scale 2")
-                lx, ly, _, _ = geometry(launcher)
-                start = (lx + 2 * (LAUNCHER_PAGE[0] + PAGE_START[0]), ly + 2 * (LAUNCHER_PAGE[1] + PAGE_START[1]))
-                wait_until(lambda: sum(root_pixel(*start)) > 200, what="launcher page shown", timeout=30)
-                loads = len(sizes())
-                click(*start)
-                wait_until(lambda: len(sizes()) > loads, what="game page loaded", timeout=30)
-                def pages():
-                    out = run("xdotool", "search", "--onlyvisible", "--class", "^ZorvekPage%d-" % app.pid, check=False)
-                    return sorted((int(w) for w in out.split()), key=lambda w: geometry(w)[2] * geometry(w)[3])
-                # The game page's, bigger than the launcher's.
-                page = wait_until(lambda: [w for w in pages() if geometry(w)[2] > 1400], what="game page window")[-1]
-                game = wait_until(lambda: window_of_size(GAME_TITLE, app.pid, work_area()[2:]), what="game window")
-                wait_title_bar(game)
-                screenshot("chromium-scale-2-" + next(iter(scale)))
-                _, _, pw, ph = geometry(int(page))
-                wait_report("size", "%dx%dx2" % (pw // 2, ph // 2), "the page's CSS size at the window's scale")
-                browsers = [int(p) for p in run("pgrep", "-P", str(app.pid), "-x", "chromium", check=False).split()]
-                app.stop()
-                wait_until(lambda: not any(alive(p) for p in browsers), 30, what="browser ended")
 
 
 if __name__ == "__main__":

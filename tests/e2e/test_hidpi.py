@@ -2,14 +2,17 @@
 pixels, not from the 1x picture blown up. At fractional scales (Qt's QT_SCALE_FACTOR, and the desktop's own
 Xft.dpi) its outline is given to the X server in device pixels: wherever the screen shows the desktop
 behind, the pointer reaches the window behind, and wherever it shows the artwork, the pointer reaches the
-launcher. The game window's edge strips and corner zones keep their logical widths at 1.5.
-Run with a class name (HiDpiLauncher, GameWindowEdges) for one part."""
+launcher. The game window's edge strips and corner zones keep their logical widths at 1.5. The game page
+has the window's scale.
+Run with a class name (HiDpiLauncher, GameWindowEdges, PageAtTheWindowsScale) for one part."""
 import os
 import subprocess
 import unittest
 
-from zorvek_e2e import (DesktopTestCase, OwnDesktop, geometry, move_pointer, run, screenshot, settled, wait_until,
-                        window_of_size)
+from zorvek_e2e import (LAUNCHER_PAGE, PAGE_START, DesktopTestCase, OwnDesktop, click, geometry, move_pointer,
+                        root_pixel, run, screenshot, settled, wait_title_bar, wait_until, window_of_size, work_area)
+
+from chromium_e2e import GAME_TITLE, alive, portal, sizes, wait_report
 
 ROOT = os.environ.get("ZORVEK_TEST_ROOT", "/tmp")
 XSHAPE = os.environ.get("ZORVEK_XSHAPE", "")
@@ -223,6 +226,45 @@ class GameWindowEdges(HiDpiDesktop):
                 self.assertEqual(nx + nw, gx + gw)  # the right edge stays
         screenshot("hidpi-game-window-1.5")
         app.stop()
+
+
+class PageAtTheWindowsScale(OwnDesktop, DesktopTestCase):
+    """On a screen at scale 2, from each of Qt's ways to say so, the game page has the window's device pixel
+    ratio: its CSS pixels are the window's logical ones, as sharp as the title bar above it."""
+
+    DESKTOP_NAME = "scale-2-desktop"
+    DESKTOP_OPTIONS = ("--size", "2560x2048")
+
+    def setUp(self):
+        super().setUp()
+        portal("start", "--game-page", "/test/host")
+        self.addCleanup(portal, "start")
+
+    def test_game_page_at_scale_2(self):
+        for scale in ({"QT_SCALE_FACTOR": "2"}, {"QT_SCREEN_SCALE_FACTORS": "2"}):
+            with self.subTest(scale=scale):
+                app = self.start_app(scale)
+                launcher = wait_until(lambda: window_of_size(GAME_TITLE, app.pid, (2048, 1586)),
+                                      what="launcher at scale 2")
+                lx, ly, _, _ = geometry(launcher)
+                start = (lx + 2 * (LAUNCHER_PAGE[0] + PAGE_START[0]), ly + 2 * (LAUNCHER_PAGE[1] + PAGE_START[1]))
+                wait_until(lambda: sum(root_pixel(*start)) > 200, what="launcher page shown", timeout=30)
+                loads = len(sizes())
+                click(*start)
+                wait_until(lambda: len(sizes()) > loads, what="game page loaded", timeout=30)
+                def pages():
+                    out = run("xdotool", "search", "--onlyvisible", "--class", "^ZorvekPage%d-" % app.pid, check=False)
+                    return sorted((int(w) for w in out.split()), key=lambda w: geometry(w)[2] * geometry(w)[3])
+                # The game page's, bigger than the launcher's.
+                page = wait_until(lambda: [w for w in pages() if geometry(w)[2] > 1400], what="game page window")[-1]
+                game = wait_until(lambda: window_of_size(GAME_TITLE, app.pid, work_area()[2:]), what="game window")
+                wait_title_bar(game)
+                screenshot("chromium-scale-2-" + next(iter(scale)))
+                _, _, pw, ph = geometry(int(page))
+                wait_report("size", "%dx%dx2" % (pw // 2, ph // 2), "the page's CSS size at the window's scale")
+                browsers = [int(p) for p in run("pgrep", "-P", str(app.pid), "-x", "chromium", check=False).split()]
+                app.stop()
+                wait_until(lambda: not any(alive(p) for p in browsers), 30, what="browser ended")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 import os
 import unittest
 
+from top_level_watch import TopLevelWatch
 from zorvek_e2e import (wait_box, DesktopTestCase, click, find_windows, geometry, grab, is_viewable, key, move_pointer,
                         run, screenshot, settled, stays, wait_launcher_page, wait_until, window_of_size, work_area)
 
@@ -26,6 +27,9 @@ class Road(DesktopTestCase):
     def setUp(self):
         super().setUp()
         self.portal_start = len(portal_lines())
+        watch = TopLevelWatch()
+        self.addCleanup(lambda: (watch.stop(), self.assertEqual(watch.browsers_on_desktop(self.app), [],
+                                                                 "the browser's windows on the desktop")))
         self.app = self.start_app()
         self.launcher = wait_until(lambda: self.window_of_size(1024, 793), what="launcher")
 

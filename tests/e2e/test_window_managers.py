@@ -6,11 +6,10 @@ taskbar. Then the game is closed and the program quit, as a player does.
     test_window_managers.py [CLASS]   one window manager's class (XfwmDesktop, KWinDesktop), or all"""
 import re
 import shutil
-import subprocess
 import sys
-import threading
 import unittest
 
+from top_level_watch import TopLevelWatch
 from zorvek_e2e import (DesktopTestCase, OwnDesktop, click, find_windows, geometry, grab, is_viewable, key,
                         launcher_start_point, move_pointer, run, screenshot, wait_box, wait_launcher_page,
                         wait_until, window_of_size, work_area)
@@ -19,44 +18,6 @@ from chromium_e2e import CHAT, KEYS, LAUNCHER_CLOSE, GAME_TITLE, picture
 
 LAUNCHER = (1024, 793)
 CLOSE = (16, 12)  # the game window's close button, from its right end
-# The server's clients' resource ids differ above these bits (its default of 256 clients).
-CLIENT_BITS = 0x1FFFFF
-
-
-class ClientList:
-    """Every window the window manager lists (_NET_CLIENT_LIST) while it runs, its WM_CLASS read as it is
-    listed: a window of the browser's may be listed a moment only, until the program takes it."""
-
-    def __init__(self):
-        self.proc = subprocess.Popen(["stdbuf", "-oL", "xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
-                                     stdout=subprocess.PIPE, text=True)
-        self.classes = {}
-        self.first = self.proc.stdout.readline()
-        self.read(self.first)
-        self.reader = threading.Thread(target=lambda: [self.read(line) for line in self.proc.stdout], daemon=True)
-        self.reader.start()
-
-    def read(self, line):
-        for w in (int(w, 16) for w in re.findall(r"0x[0-9a-f]+", line)):
-            if w not in self.classes:
-                out = run("xprop", "-id", str(w), "WM_CLASS", check=False)
-                self.classes[w] = out.split("=", 1)[1].strip() if "=" in out else None
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait(10)
-        self.reader.join(10)
-        self.proc.stdout.close()
-
-    def browsers(self, browser_windows):
-        """The listed windows of the browser's: by class, or gone before it could be read and made by the
-        browser's connection (that of its windows `browser_windows`)."""
-        clients = {w & ~CLIENT_BITS for w in browser_windows}
-        return ["%#x %s" % (w, c) for w, c in sorted(self.classes.items())
-                if (c is not None and "ZorvekPage" in c) or (c is None and w & ~CLIENT_BITS in clients)]
-
-
 def ancestors(window):
     """The windows `window` lies in, nearest first, up to the root."""
     found = []
@@ -83,12 +44,12 @@ class GameUnderWindowManager:
     def test_game(self):
         check = re.search(r"0x[0-9a-f]+", run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")).group(0)
         self.assertIn('"%s"' % self.WM_NAME, run("xprop", "-id", check, "_NET_WM_NAME"), "the desktop's window manager")
-        clients = ClientList()
-        self.addCleanup(clients.stop)
-        app = self.start_app({"ZORVEK_ENGINE": "chromium"})
+        watch = TopLevelWatch()
+        self.addCleanup(watch.stop)
+        app = self.start_app()
         launcher = wait_until(lambda: window_of_size(GAME_TITLE, app.pid, LAUNCHER), what="launcher", timeout=30)
         wait_launcher_page(launcher)
-        launcher_page = wait_until(lambda: self.page_in(app.pid, launcher), what="launcher page in the launcher")
+        wait_until(lambda: self.page_in(app.pid, launcher), what="launcher page in the launcher")
         screenshot("wm-%s-1-launcher" % self.WM)
 
         click(*launcher_start_point(launcher))
@@ -124,8 +85,8 @@ class GameUnderWindowManager:
         wait_box("登录器", app.pid)
         key("Return")
         self.assertEqual(app.wait_exit(20), 0)
-        clients.stop()
-        self.assertEqual(clients.browsers([launcher_page, page]), [], "windows of the browser's the %s took" % self.WM)
+        watch.stop()
+        self.assertEqual(watch.browsers_on_desktop(app), [], "windows of the browser's the %s took" % self.WM)
 
 
 # desktop.sh's --wm, the window manager's name for itself, and the test's class.

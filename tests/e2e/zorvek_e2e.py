@@ -319,8 +319,8 @@ class App:
     """The real executable, started in the test's own environment; ended only by its own pid, and the
     processes it started (its browser) by theirs."""
 
-    def __init__(self, extra_env=None):
-        """extra_env: variables to set; None as a value unsets one."""
+    def __init__(self, extra_env=None, binary=None):
+        """extra_env: variables to set; None as a value unsets one. binary: another build's, not this one's."""
         env = dict(os.environ)
         for name, value in (extra_env or {}).items():
             if value is None:
@@ -329,7 +329,7 @@ class App:
                 env[name] = value
         self.log_path = os.path.join(os.environ.get("ZORVEK_TEST_ROOT", "/tmp"), "zorvek-%d.log" % time.time_ns())
         self.log = open(self.log_path, "w")
-        self.proc = subprocess.Popen([BINARY], env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen([binary or BINARY], env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.started = {}  # the processes under it seen so far, by pid: their start times
 
     @property
@@ -433,8 +433,8 @@ class DesktopTestCase(unittest.TestCase):
         with open(os.environ["ZORVEK_OPENED_LOG"]) as f:
             return f.read().split()
 
-    def start_app(self, extra_env=None):
-        app = App(extra_env)
+    def start_app(self, extra_env=None, binary=None):
+        app = App(extra_env, binary)
         self.addCleanup(app.stop)
         return app
 

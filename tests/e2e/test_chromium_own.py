@@ -1,0 +1,151 @@
+"""Nothing of the browser's own over the game page, and our sign-in box for the page's site: no question
+before a custom scheme however the page reaches one, no bubble of its own, its password saving off."""
+import glob
+import os
+import unittest
+
+from zorvek_e2e import active_window, click, find_windows, geometry, key, run, screenshot, stays, wait_until
+
+from chromium_e2e import GAME_TITLE, PORTAL_LOG, colour, picture, portal
+from chromium_window import ChromiumWindow
+
+
+class ChromiumSignIn(ChromiumWindow):
+    """The game window on the portal's page behind HTTP Basic (the portal sends the game address there)."""
+
+    def setUp(self):
+        portal("start", "--game-page", "/test/auth")
+        self.addCleanup(portal, "start")
+        super().setUp()
+
+    def page_title(self):
+        return run("xdotool", "getwindowname", str(wait_until(self.page_window, what="page window"))).strip()
+
+    def sign_in_dialog(self, game):
+        dialog = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+                            what="our sign-in dialog", timeout=30)[0]
+        wait_until(lambda: active_window() == dialog, what="sign-in dialog active")
+        return dialog
+
+    def test_sign_in(self):
+        game = self.open_game()
+        # Cancelled, the site's own answer shows; F5 asks again.
+        self.sign_in_dialog(game)
+        key("Escape")
+        wait_until(lambda: "需要登录" in self.page_title(), what="the site's 401 page")
+        click(*self.at((600, 300)))
+        key("F5")
+        for password in ("wrong", "secret"):
+            self.sign_in_dialog(game)
+            if password == "secret":
+                screenshot("chromium-9-sign-in")
+            run("xdotool", "type", "--delay", "20", "player")
+            key("Tab")
+            run("xdotool", "type", "--delay", "20", password)
+            key("Return")
+        wait_until(lambda: "已登录" in self.page_title(), what="signed in")
+
+class ChromiumNothingOfItsOwn(ChromiumWindow):
+    """Nothing of the browser's own over the game page: no question before a custom scheme however the page
+    gets there, no sign-in box but ours for a picture or a script, no offer to save a password. Each case on
+    a game page of its own (the portal sends the game address there)."""
+
+    GREEN = (0, 128, 64)
+    PAGES = {"test_custom_scheme_by_redirect": "/test/outside?way=link",
+             "test_custom_scheme_from_a_frame": "/test/outside?way=frame",
+             "test_custom_scheme_from_a_script": "/test/outside?way=script",
+             "test_sign_in_for_a_picture": "/test/auth-parts?part=img",
+             "test_sign_in_for_a_script": "/test/auth-parts?part=script",
+             "test_no_offer_to_save_a_password": "/test/signin-form"}
+
+    def setUp(self):
+        portal("start", "--game-page", self.PAGES[self._testMethodName])
+        self.addCleanup(portal, "start")
+        super().setUp()
+
+    def open_page(self, painted=True):
+        game = self.open_game()
+        if painted:
+            wait_until(lambda: colour(*self.at((600, 300))) == self.GREEN, what="page painted", timeout=30)
+        return game
+
+    def left_for_custom_scheme(self):
+        self.open_page()
+        with open(PORTAL_LOG) as f:
+            seen = len(f.readlines())
+        click(*self.at((600, 300)))
+        # The page went for it: the portal's redirect asked for, or the click heard.
+        def asked():
+            with open(PORTAL_LOG) as f:
+                return [l for l in f.readlines()[seen:] if "/test/redirect" in l or "ev=click" in l]
+        wait_until(asked, what="the page going to zorvektest:")
+        px, py, pw, _ = geometry(self.page_window())
+        # The browser's question would sit at the top of the page, in the middle.
+        strip = (px + pw // 2 - 250, py + 8, 500, 200)
+        still = stays(lambda: picture(*strip) == bytes(self.GREEN) * (500 * 200), 2.0)
+        screenshot("chromium-" + self._testMethodName)
+        self.assertTrue(still, "the browser's question over the page: %s" % self.browser_notes())
+        self.assertEqual(self.browser_notes(), [])
+        self.assertEqual(self.opened(), [])
+
+    # Neither the Fetch domain nor the navigate event hears of a redirect to another scheme: the browser
+    # still asks.
+    @unittest.expectedFailure
+    def test_custom_scheme_by_redirect(self):
+        self.left_for_custom_scheme()
+
+    # The frame's own navigation still reaches the browser's question.
+    @unittest.expectedFailure
+    def test_custom_scheme_from_a_frame(self):
+        self.left_for_custom_scheme()
+
+    def test_custom_scheme_from_a_script(self):
+        self.left_for_custom_scheme()
+
+    def signed_in_by_us(self):
+        game = self.open_page(painted=False)
+        dialog = wait_until(lambda: [w for w in find_windows(GAME_TITLE, self.app.pid) if w != game],
+                            what=lambda: "our sign-in dialog (the browser's: %s)" % self.browser_notes(), timeout=30)[0]
+        wait_until(lambda: active_window() == dialog, what="sign-in dialog active")
+        self.assertEqual(self.browser_notes(), [])
+        run("xdotool", "type", "--delay", "20", "player")
+        key("Tab")
+        run("xdotool", "type", "--delay", "20", "secret")
+        key("Return")
+        # Asked for again, with the name and password.
+        def asked_again():
+            with open(PORTAL_LOG) as f:
+                return len([l for l in f if " /test/auth?part=" in l]) >= 2
+        wait_until(asked_again, what="the part asked for again, signed in")
+
+    def test_sign_in_for_a_picture(self):
+        self.signed_in_by_us()
+
+    def test_sign_in_for_a_script(self):
+        self.signed_in_by_us()
+
+    def test_no_offer_to_save_a_password(self):
+        prefs = glob.glob(os.path.join(os.environ["XDG_DATA_HOME"], "Zorvek", "chromium-*", "Default", "Preferences"))
+        self.assertEqual(len(prefs), 1)
+        with open(prefs[0]) as f:
+            text = f.read()
+        self.assertIn('"credentials_enable_service":false', text)
+        self.assertIn('"password_manager_enabled":false', text)
+        self.open_page()
+        click(*self.at((120, 35)))
+        run("xdotool", "type", "--delay", "20", "player")
+        click(*self.at((120, 85)))
+        run("xdotool", "type", "--delay", "20", "secret")
+        key("Return")
+        wait_until(lambda: colour(*self.at((600, 300))) != self.GREEN, what="the form sent")
+        px, py, pw, ph = geometry(self.page_window())
+        # The browser's offer would come within a moment of the new page, at its top right.
+        corner = (px + pw - 460, py, 460, 260)
+        before = picture(*corner)
+        self.assertTrue(stays(lambda: picture(*corner) == before and not self.browser_notes(), 3.0),
+                        "the browser's offer: %s" % self.browser_notes())
+        screenshot("chromium-no-password-offer")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,58 @@
+"""The top of the X window tree watched from outside, every event from the start (tests/tools/xwatch)."""
+import os
+import subprocess
+import threading
+
+
+class TopLevelWatch:
+    """The top of the window tree as the server tells it, every event from the start (tests/tools/xwatch):
+    no window of a program's browser may ever stand on the desktop of its own, not even for a moment, from
+    the program's start to its end."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen([os.environ["ZORVEK_XWATCH"]], stdout=subprocess.PIPE, text=True)
+        self.lines = []
+        while True:
+            # It says so at once, or ends.
+            line = self.proc.stdout.readline().split()
+            if not line or line[0] == "ready":
+                break
+            self.lines.append(line)
+        if line != ["ready"]:
+            raise AssertionError("xwatch did not start: %s" % self.lines)
+        self.reader = threading.Thread(target=lambda: self.lines.extend(l.split() for l in self.proc.stdout),
+                                       daemon=True)
+        self.reader.start()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
+        self.reader.join(10)
+        self.proc.stdout.close()
+
+    def browsers_on_desktop(self, app):
+        """What the window manager or the root ever had of the browser's windows (those of a connection that
+        made a window of the program's page class, or one saying it is of a process under the program): listed
+        as a client, mapped on the root unless override-redirect, framed, its frame mapped. Call after
+        stop()."""
+        app.note_processes()
+        mask, wm = (int(v) for v in self.lines[0][1:3])
+        base = lambda w: int(w) & ~mask
+        browsers = {base(l[1]) for l in self.lines
+                    if (l[0] == "class" and l[2].startswith("ZorvekPage%d-" % app.pid))
+                    or (l[0] == "pid" and int(l[2]) in app.started)}
+        found, frames = [], set()
+        for l in self.lines:
+            if l[0] == "clients":
+                found += ["listed %#x" % int(w) for w in l[1:] if base(w) in browsers]
+            elif l[0] == "map" and base(l[1]) in browsers and l[2] == "0":
+                # Its menus and bubbles (a page's drop-down list) stand on the root, unmanaged, as they must.
+                made = next((" ".join(m[2:6]) for m in self.lines if m[:2] == ["create", l[1]]), "?")
+                found.append("mapped on the root %#x (made at x y w h %s)" % (int(l[1]), made))
+            elif l[0] == "reparent" and base(l[1]) in browsers and wm and base(l[2]) == base(wm):
+                found.append("framed %#x in %#x" % (int(l[1]), int(l[2])))
+                frames.add(l[2])
+            elif l[0] == "map" and l[1] in frames:
+                found.append("frame %#x mapped" % int(l[1]))
+        return sorted(set(found))
