@@ -12,9 +12,12 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+
+Q_LOGGING_CATEGORY(lcPortalKey, "zorvek.bosskey.portal", QtWarningMsg)
 
 namespace {
 
@@ -115,6 +118,9 @@ private Q_SLOTS:
     void portalActivated(const QDBusMessage &signal)
     {
         const QList<QVariant> arguments = signal.arguments();
+        qCDebug(lcPortalKey) << "activated" << arguments.value(0).value<QDBusObjectPath>().path()
+                             << arguments.value(1).toString() << "in state" << int(m_state) << "session" << m_session
+                             << "shortcut" << m_shortcutId;
         if ((m_state != State::Bound && m_state != State::Binding) || arguments.size() < 2)
             return;
         if (arguments[0].value<QDBusObjectPath>().path() == m_session && arguments[1].toString() == m_shortcutId)
@@ -128,6 +134,7 @@ private Q_SLOTS:
         m_bus.disconnect(Service, m_request, RequestInterface, QStringLiteral("Response"), this,
                          SLOT(requestAnswered(uint, QVariantMap)));
         m_request.clear();
+        qCDebug(lcPortalKey) << "answered" << response << "in state" << int(m_state) << results;
         // 0 success, 1 cancelled by the user, 2 anything else.
         if (response != 0)
             return refuse();

@@ -32,7 +32,9 @@ class PortalBossKey(DesktopTestCase):
         portal.start()
         self.portal = portal
         # The platform is left to the program, which picks X because the session has XWayland (DISPLAY).
-        self.app = self.start_app(dict(portal.env, QT_QPA_PLATFORM=None))
+        # The program's side of the portal's talk, for a failure to show.
+        self.app = self.start_app(dict(portal.env, QT_QPA_PLATFORM=None,
+                                       QT_LOGGING_RULES="zorvek.bosskey.portal.debug=true"))
         launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", self.app.pid, LAUNCHER_SIZE),
                               what="launcher on the X display", timeout=30)
         wait_launcher_page(launcher)
@@ -68,7 +70,8 @@ class PortalBossKey(DesktopTestCase):
         self.assertTrue(stays(lambda: is_viewable(game), 0.7))
         key("ctrl+alt+e")
         wait_until(lambda: not is_viewable(game) and not self.tray_visible(), timeout=5,
-                   what=lambda: "hidden by the new key; the portal's side:\n" + self.portal.logs()[-3000:])
+                   what=lambda: "hidden by the new key; the portal's side:\n" + self.portal.logs()[-3000:]
+                   + "\nthe program's:\n" + self.app.output()[-3000:])
         key("ctrl+alt+e")
         wait_until(lambda: is_viewable(game) and self.tray_visible(), what="shown by the new key", timeout=5)
         self.assertNotIn("Wayland", self.app.output())
