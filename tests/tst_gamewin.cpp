@@ -194,7 +194,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("who");
         QTest::addColumn<QPoint>("button");
-        QTest::newRow("page") << QStringLiteral("main") << QPoint(420, 40);
+        QTest::newRow("page") << QStringLiteral("main") << QPoint(420, 450);
         QTest::newRow("frame of another site") << QStringLiteral("frame") << QPoint(85, 560);
     }
 
