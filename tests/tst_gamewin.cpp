@@ -8,6 +8,7 @@
 #include "PageTestHelpers.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -43,6 +45,17 @@ private Q_SLOTS:
         const QString port = qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
         QVERIFY(!port.isEmpty());
         base = QStringLiteral("http://127.0.0.1:") + port;
+        // The browser lets every page's pop-up through, as a system's chromium flags (/etc/chromium.d) or
+        // policy can: what reaches the desktop is then the program's own rule.
+        const QString bin = qEnvironmentVariable("ZORVEK_TEST_ROOT") + QStringLiteral("/bin");
+        QVERIFY(QDir().mkpath(bin));
+        QFile wrapper(bin + QStringLiteral("/chromium"));
+        QVERIFY(wrapper.open(QIODevice::WriteOnly));
+        wrapper.write("#!/bin/sh\nexec " + QStandardPaths::findExecutable(QStringLiteral("chromium")).toUtf8()
+                      + " --disable-popup-blocking \"$@\"\n");
+        wrapper.close();
+        QVERIFY(wrapper.setPermissions(wrapper.permissions() | QFileDevice::ExeOwner));
+        qputenv("PATH", (bin + QLatin1Char(':')).toUtf8() + qgetenv("PATH"));
         // A handler for a custom scheme in the test's own desktop settings: anything that hands such an
         // address to the desktop shows up in the opened log.
         QFile list(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
@@ -173,6 +186,51 @@ private Q_SLOTS:
         QTest::qWait(500);
         QCOMPARE(visibleWindows(), windows);
         QCOMPARE(int(QApplication::allWidgets().size()), views); // no browser window of ours, not even hidden
+    }
+
+    // A window the page asks for reaches the desktop's browser only from a click, in the page and in a
+    // frame of another site alike: one a timer asks for, with no click before it, never does.
+    void onlyClicksOpenWindows_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QPoint>("button");
+        QTest::newRow("page") << QStringLiteral("main") << QPoint(420, 450);
+        QTest::newRow("frame of another site") << QStringLiteral("frame") << QPoint(85, 560);
+    }
+
+    void onlyClicksOpenWindows()
+    {
+        QFETCH(QString, who);
+        QFETCH(QPoint, button);
+        maximisedWindow();
+        if (QTest::currentTestFailed())
+            return;
+        const QString timerReport = QStringLiteral("/test/echo/report/%1-timer?").arg(who);
+        const auto timerReports = [&] {
+            QStringList seen;
+            for (const QString &line : PortalRequests()) {
+                if (line.contains(timerReport))
+                    seen.append(line.mid(line.indexOf(timerReport) + timerReport.size()));
+            }
+            return seen;
+        };
+        const qsizetype before = timerReports().size();
+        clearOpened();
+        gameWin->Navigate(base + QStringLiteral("/test/host?timer=1"));
+        // The timer has asked, and heard the browser's answer.
+        QVERIFY2(QTest::qWaitFor([&] { return timerReports().size() > before; }, 20000), "the timer never ran");
+        const QString timer = timerReports().constLast();
+        clickAt(pagePoint(button.x(), button.y()));
+        const QString clicked = QStringLiteral("http://127.0.0.1:%1/?from=%2-click")
+                                    .arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").toInt() + 3)
+                                    .arg(who);
+        // The timer's, handed over before the click, would be there by then.
+        QVERIFY2(QTest::qWaitFor([&] { return opened().contains(clicked); }, 10000),
+                 qPrintable(QStringLiteral("opened: ") + opened().join(QLatin1Char(' '))));
+        QVERIFY2(
+            opened() == QStringList {clicked},
+            qPrintable(
+                QStringLiteral("the timer's window.open: %1; opened: %2").arg(timer, opened().join(QLatin1Char(' ')))));
     }
 
     // file:, javascript:, data: and a custom scheme, by every way a page can ask: none reaches the desktop.

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -382,6 +384,55 @@ private Q_SLOTS:
                     .toBool();
             },
             20000));
+        CloseGameWindowAnsweringOk();
+    }
+
+    // The full clear logs out, and the next game start is logged out too. A login after it that no page's
+    // loading brought (a script's request) is the one a browser started again gets back: neither the one
+    // from before the clear nor none.
+    void clearedLoginStaysClearedAndTheNewestComesBack()
+    {
+        const QString login = QStringLiteral("(document.cookie.match(/(?:^|; )zt_session=([^;]*)/) || [])[1] || ''");
+        const auto kept = [] {
+            for (const QJsonValue &cookie : TBrowser::Instance()->KeptCookies()) {
+                if (cookie[QStringLiteral("name")].toString() == QLatin1String("zt_session"))
+                    return cookie[QStringLiteral("value")].toString();
+            }
+            return QString();
+        };
+        OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
+        QVERIFY(gameWin);
+        TPageHost *host = gameWin->GamePage();
+        QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
+        const QString before = RunPageScriptAndWait(host, login).toString();
+        QVERIFY(!before.isEmpty());
+        markDocument(host);
+        host->ClearAndReload(true);
+        QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
+        QCOMPARE(RunPageScriptAndWait(host, login).toString(), QString());
+        CloseGameWindowAnsweringOk();
+
+        OpenGameWindow(base + QStringLiteral("/ztweb/start.php?server=1"));
+        QVERIFY(gameWin);
+        host = gameWin->GamePage();
+        QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
+        QCOMPARE(RunPageScriptAndWait(host, login).toString(), QString());
+        // The portal gives a session to a request for the launcher page without one.
+        RunPageScriptAndWait(
+            host, QStringLiteral("fetch('/ztweb/launcher/', {cache: 'no-store'}).then(function () { return 1; })"));
+        const QString fresh = RunPageScriptAndWait(host, login).toString();
+        QVERIFY(!fresh.isEmpty() && fresh != before);
+        QVERIFY2(
+            QTest::qWaitFor([&] { return kept() == fresh; }, 10000),
+            qPrintable(QStringLiteral("kept for a browser started again: '%1', the page's: '%2'").arg(kept(), fresh)));
+
+        markDocument(host);
+        QSignalSpy crashed(host, &TPageHost::PageCrashed);
+        const auto browser = pid_t(TBrowser::Instance()->ProcessId());
+        QCOMPARE(::kill(browser, SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(crashed.count() >= 1, 10000);
+        QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 30000));
+        QCOMPARE(RunPageScriptAndWait(host, login).toString(), fresh);
         CloseGameWindowAnsweringOk();
     }
 

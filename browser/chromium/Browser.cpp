@@ -29,10 +29,34 @@ constexpr int TitleCheckMs = 20;
 // than that in a minute is left alone, said so.
 constexpr int RestartPauseMs = 1000;
 constexpr int RestartsPerMinute = 3;
+constexpr int KeepCookiesMs = 2000;
 
 QString NewMark()
 {
     return MarkPrefix + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// The browser's cookies as they are set again: the fields a cookie is set with.
+QJsonArray ToSet(const QJsonArray &cookies)
+{
+    static const QStringList Fields {QStringLiteral("name"),         QStringLiteral("value"),
+                                     QStringLiteral("domain"),       QStringLiteral("path"),
+                                     QStringLiteral("secure"),       QStringLiteral("httpOnly"),
+                                     QStringLiteral("sameSite"),     QStringLiteral("priority"),
+                                     QStringLiteral("sourceScheme"), QStringLiteral("sourcePort")};
+    QJsonArray kept;
+    for (const QJsonValue &value : cookies) {
+        const QJsonObject cookie = value.toObject();
+        QJsonObject param;
+        for (const QString &field : Fields) {
+            if (cookie.contains(field))
+                param.insert(field, cookie.value(field));
+        }
+        if (!cookie.value(QStringLiteral("session")).toBool())
+            param.insert(QStringLiteral("expires"), cookie.value(QStringLiteral("expires")));
+        kept.append(param);
+    }
+    return kept;
 }
 
 } // namespace
@@ -80,6 +104,10 @@ TBrowser::TBrowser(QObject *parent)
     FTitles = new QTimer(this);
     FTitles->setInterval(TitleCheckMs);
     connect(FTitles, &QTimer::timeout, this, &TBrowser::HandWindows);
+    // A login changes without a page loading too (a script's request, document.cookie).
+    FKeepCookies = new QTimer(this);
+    FKeepCookies->setInterval(KeepCookiesMs);
+    connect(FKeepCookies, &QTimer::timeout, this, &TBrowser::KeepCookies);
 }
 
 TBrowser::~TBrowser()
@@ -157,6 +185,7 @@ void TBrowser::Ended()
     FDeaths.append(now);
     delete std::exchange(FCatch, nullptr);
     FParkedAsMade.reset();
+    FKeepCookies->stop();
     FStarted = false;
     FFirstPage.clear();
     FOpener.clear();
@@ -187,34 +216,23 @@ void TBrowser::Ended()
 
 void TBrowser::KeepCookies()
 {
-    FPipe->Send(QStringLiteral("Storage.getCookies"), {}, {}, [this](const QJsonObject &result, const QString &error) {
-        if (!error.isEmpty())
-            return;
-        // As they are set again: the fields a cookie is set with.
-        static const QStringList Fields {QStringLiteral("name"),         QStringLiteral("value"),
-                                         QStringLiteral("domain"),       QStringLiteral("path"),
-                                         QStringLiteral("secure"),       QStringLiteral("httpOnly"),
-                                         QStringLiteral("sameSite"),     QStringLiteral("priority"),
-                                         QStringLiteral("sourceScheme"), QStringLiteral("sourcePort")};
-        QJsonArray kept;
-        for (const QJsonValue &value : result.value(QStringLiteral("cookies")).toArray()) {
-            const QJsonObject cookie = value.toObject();
-            QJsonObject param;
-            for (const QString &field : Fields) {
-                if (cookie.contains(field))
-                    param.insert(field, cookie.value(field));
-            }
-            if (!cookie.value(QStringLiteral("session")).toBool())
-                param.insert(QStringLiteral("expires"), cookie.value(QStringLiteral("expires")));
-            kept.append(param);
-        }
-        FCookies = kept;
-    });
+    if (!FStarted || FRestarting)
+        return;
+    FPipe->Send(QStringLiteral("Storage.getCookies"), {}, {},
+                [this, asked = FCookiesCleared](const QJsonObject &result, const QString &error) {
+                    // What the player cleared since it was asked for stays cleared.
+                    if (!error.isEmpty() || asked != FCookiesCleared || !FStarted)
+                        return;
+                    FCookies = ToSet(result.value(QStringLiteral("cookies")).toArray());
+                    FCookiesKept = true;
+                });
 }
 
 void TBrowser::ForgetCookies()
 {
+    ++FCookiesCleared;
     FCookies = {};
+    FCookiesKept = true;
 }
 
 void TBrowser::Restart()
@@ -272,9 +290,14 @@ void TBrowser::Start(QSize size, qreal scale)
     FParkedAsMade = std::make_unique<TForeignWindowParking>(FPipe->ProcessId(), FClass, FParking);
     FCatch = new TForeignWindowCatch(
         FPipe->ProcessId(), FClass, [this](quintptr window) { Park(window); }, this);
-    // A browser started again has the login the last one had, before any page loads.
-    if (!FCookies.isEmpty())
-        FPipe->Send(QStringLiteral("Storage.setCookies"), {{QStringLiteral("cookies"), FCookies}});
+    // A browser started again has the login the last one had, before any page loads: the profile's own
+    // cookies are as the last one wrote them down, up to half a minute before it died.
+    if (FCookiesKept) {
+        FPipe->Send(QStringLiteral("Storage.clearCookies"));
+        if (!FCookies.isEmpty())
+            FPipe->Send(QStringLiteral("Storage.setCookies"), {{QStringLiteral("cookies"), FCookies}});
+    }
+    FKeepCookies->start();
     FPipe->Send(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}});
     RefusePagePermissions(FPipe);
     FSound->Start(profile);

@@ -58,10 +58,13 @@ public:
     // A page's window back in hiding, before the window it was placed in goes (and would take it along).
     void GiveBack(quintptr window);
 
-    // The login as it stands, kept here for a browser that has to be started again: what it had not
-    // written down yet (the session's cookies never are) would be gone. Forgotten when the player clears it.
+    // The login as it stands, kept here (as pages load, and every few seconds) for a browser that has to be
+    // started again: what it had not written down yet (the session's cookies never are) would be gone, and
+    // what it had may be older. Forgotten when the player clears it, and never taken back from before.
     void KeepCookies();
     void ForgetCookies();
+    // What a browser started again gets.
+    QJsonArray KeptCookies() const { return FCookies; }
 
     // On the pipe's thread: what answers an event of `session` at once (DevToolsPipe::Answer).
     void SetAnswer(const QString &session, TDevToolsPipe::Answer answer);
@@ -107,6 +110,9 @@ private:
     bool FRestarting = false;
     QList<qint64> FDeaths; // when it died, in the last minute
     QJsonArray FCookies;
+    bool FCookiesKept = false; // FCookies is the whole login, none kept yet otherwise
+    int FCookiesCleared = 0; // how often the player cleared it
+    QTimer *FKeepCookies;
     qreal FScale = 1;
     QString FFirstPage; // the page the browser started with, which opens the others
     QString FOpener; // our session on it

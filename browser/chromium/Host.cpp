@@ -89,7 +89,14 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
               FRequests,
               FSignIn,
               new TChromiumDrops(send, this, FZoom)};
-    FFrames = new TChromiumFrames(send, FPipe, FParts, this);
+    FNewWindows = new TChromiumNewWindows(
+        send,
+        [this](const QString &id) {
+            FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), id}});
+        },
+        this);
+    connect(FNewWindows, &TChromiumNewWindows::Requested, this, &TPageHost::NewWindowRequested);
+    FFrames = new TChromiumFrames(send, FPipe, FParts + QList<TChromiumPart *> {FNewWindows}, this);
     FParts.append(FFrames);
     FStartPage = new TChromiumStartPage(
         send,
@@ -103,14 +110,6 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
         },
         this);
     FParts.prepend(FStartPage);
-    // The main frame's alone, after the frames took theirs.
-    FNewWindows = new TChromiumNewWindows(
-        send,
-        [this](const QString &id) {
-            FPipe->Send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), id}});
-        },
-        this);
-    connect(FNewWindows, &TChromiumNewWindows::Requested, this, &TPageHost::NewWindowRequested);
     auto *progress = new TChromiumLoadProgress(send, this, [this] { return FTarget; });
     connect(progress, &TChromiumLoadProgress::Progress, this, &TPageHost::LoadProgress);
     FParts << progress << new TChromiumSchemeGuard(send, this) << FNewWindows;
@@ -237,11 +236,11 @@ void TChromiumHost::TargetEvent(const QString &method, const QJsonObject &params
     const QUrl address(info.value(QStringLiteral("url")).toString());
     const bool page = info.value(QStringLiteral("type")).toString() == QLatin1String("page");
     if (method == QLatin1String("Target.targetCreated") && page) {
-        // Only the windows our page opens are ours to close.
+        // Only the windows our page opens (or a frame of it: the page is their opener too) are ours to close.
         if (!FTarget.isEmpty() && id != FTarget && info.value(QStringLiteral("openerId")).toString() == FTarget)
-            FNewWindows->Created(id, address);
+            FNewWindows->Created(id);
     } else if (method == QLatin1String("Target.targetInfoChanged") && id != FTarget) {
-        FNewWindows->Changed(id, address);
+        // Another page's, or a window of the page's, closed as it was made.
     } else if (method == QLatin1String("Target.targetInfoChanged") && !address.isEmpty()) {
         // The page's committed address, for an error page the one it could not load: the page tells no
         // frameNavigated for a document committed while its renderer was still starting (a new browser's

@@ -2,13 +2,13 @@
 
 #include "Part.h"
 
-#include <QList>
 #include <QUrl>
 
 // The windows the page opens on Chromium: none is shown. Each is closed as soon as the browser makes it,
 // before it shows or runs anything (a javascript: address, an alert that would hold the game's page with
-// it); its address, which the window names once it starts loading or the page's request named before,
-// goes to whoever asked for it, once, and only for a request from a click.
+// it). The address goes to whoever asked for it, once, and only where the browser says the page or the
+// frame asked from a click (its windowOpen event's gesture): a browser that lets pop-ups through (its
+// flags, a policy) hands nothing over for a timer's or a load's window.open.
 class TChromiumNewWindows : public TChromiumPart
 {
     Q_OBJECT
@@ -17,20 +17,17 @@ public:
 
     TChromiumNewWindows(Send send, Close close, QObject *parent);
 
-    // The browser made a window of the page's, or it names its address.
-    void Created(const QString &targetId, const QUrl &address);
-    void Changed(const QString &targetId, const QUrl &address);
+    // The browser made a window of the page's or of one of its frames'.
+    void Created(const QString &targetId);
 
     bool PageEvent(const QString &method, const QJsonObject &params) override;
+    bool FrameEvent(const QString &method, const QJsonObject &params, const Send &frame) override;
 
 Q_SIGNALS:
     void Requested(const QUrl &address);
 
 private:
-    void Named(const QUrl &address);
+    bool WindowOpen(const QString &method, const QJsonObject &params);
 
     Close FClose;
-    QList<QString> FUnnamed; // closed, their address still to come
-    QList<QUrl> FAsked; // asked for by the page, their windows still to come
-    QList<QUrl> FNamed; // handed over by their windows' own word, the page's request still to come
 };
