@@ -20,6 +20,7 @@
 #include "SignIn.h"
 #include "Sound.h"
 #include "StartPage.h"
+#include "ViewSize.h"
 #include "WindowRequests.h"
 #include "Zoom.h"
 
@@ -88,7 +89,10 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
               FZoom,
               FRequests,
               FSignIn,
-              new TChromiumDrops(send, this, FZoom)};
+              new TChromiumDrops(send, this, FZoom),
+              new TChromiumViewSize(
+                  send, FPipe, [this] { return FTarget; },
+                  [this] { return (QSizeF(size()) * devicePixelRatioF() / FBrowser->Scale()).toSize(); }, this)};
     FFrames = new TChromiumFrames(send, FPipe, FParts, this);
     FParts.append(FFrames);
     FStartPage = new TChromiumStartPage(
