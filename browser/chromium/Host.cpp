@@ -20,6 +20,7 @@
 #include "SignIn.h"
 #include "Sound.h"
 #include "StartPage.h"
+#include "ViewSize.h"
 #include "WindowRequests.h"
 #include "Zoom.h"
 
@@ -88,7 +89,10 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
               FZoom,
               FRequests,
               FSignIn,
-              new TChromiumDrops(send, this, FZoom)};
+              new TChromiumDrops(send, this, FZoom),
+              new TChromiumViewSize(
+                  send, FPipe, [this] { return FTarget; },
+                  [this] { return (QSizeF(size()) * devicePixelRatioF() / FBrowser->Scale()).toSize(); }, this)};
     FNewWindows = new TChromiumNewWindows(
         send,
         [this](const QString &id) {
@@ -142,6 +146,7 @@ void TChromiumHost::BrowserDied()
 {
     FTarget.clear();
     FSession.clear();
+    FNavigating.clear();
     FWindow->Lost();
     const bool ours = FAddress.isEmpty() || FAddress == QUrl(QStringLiteral("about:blank"));
     if (FPending.isEmpty())
@@ -314,6 +319,7 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
         // about:blank tells no load event.
         if (FAddress == QUrl(QStringLiteral("about:blank")) && !FLoadFailed && !FShowingOurPage)
             FReloadAfterCrash = true;
+        FNavigating.clear();
         Q_EMIT LoadProgress(100);
         Q_EMIT LoadFinished(!FLoadFailed);
     } else if (method == QLatin1String("Page.frameNavigated")) {
@@ -386,7 +392,16 @@ void TChromiumHost::Navigate(const QUrl &address)
         FPending = address;
         return;
     }
-    Command(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), address.toString(QUrl::FullyEncoded)}});
+    // The same address on its way already: of two such loads close together the browser finished the first
+    // and lost the second, and took no load of the page after it.
+    if (address == FNavigating)
+        return;
+    FNavigating = address;
+    Command(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), address.toString(QUrl::FullyEncoded)}},
+            [this](const QJsonObject &result) {
+                if (result.contains(QStringLiteral("errorText")))
+                    FNavigating.clear();
+            });
 }
 
 void TChromiumHost::Load(const QUrl &address)
@@ -394,16 +409,6 @@ void TChromiumHost::Load(const QUrl &address)
     FRequested = address;
     FRetry->Cancel();
     Navigate(address);
-}
-
-QUrl TChromiumHost::Address() const
-{
-    return FAddress;
-}
-
-QUrl TChromiumHost::RequestedAddress() const
-{
-    return FRequested;
 }
 
 void TChromiumHost::ReloadOrRetry()

@@ -29,8 +29,8 @@ public:
     ~TChromiumHost() override;
 
     void Load(const QUrl &address) override;
-    QUrl Address() const override;
-    QUrl RequestedAddress() const override;
+    QUrl Address() const override { return FAddress; }
+    QUrl RequestedAddress() const override { return FRequested; }
     void ReloadOrRetry() override;
     void SetZoomFactor(qreal factor) override;
     void SetMuted(bool muted) override;
@@ -76,6 +76,7 @@ private:
     QUrl FPending; // asked for before the page could take it
     QUrl FAddress;
     QUrl FRequested;
+    QUrl FNavigating; // sent, not loaded yet
     bool FShowingOurPage = false;
     bool FMuted = false;
     bool FLoadFailed = false;
