@@ -3,18 +3,19 @@ work area and has no tray) with XWayland, the input through weston's own seat. w
 request of an X window. Without XWayland (DISPLAY unset) the program runs on Qt's Wayland platform."""
 import os
 import re
-import shutil
 import subprocess
 import sys
 import unittest
 
-from zorvek_e2e import (ROOT, DesktopTestCase, OwnDesktop, click, process_tree, run, stays, wait_until)
+from zorvek_e2e import (ROOT, DesktopTestCase, OwnDesktop, click, key, process_tree, run, stays, wait_until)
 
 LAUNCHER_SIZE = (1024, 793)
+CONF = os.path.join(os.environ.get("XDG_CONFIG_HOME", ""), "Brannick", "Zadudur", "Yelmot", "zt.conf")
 START_LINK = (312 + 534, 229 + 396)  # the launcher page's start link, in the launcher
 MINIMISE = (977 + 10, 183 + 10)  # the launcher's minimise button (ButtonMin)
 TITLE_RIGHT = 550  # the game window's title bar right piece, at the window's right edge
 GAME_MIN, GAME_RESTORE = (485, 12), (510, 12)  # ButtonMin, ButtonRestore in that piece
+GAME_BOSS = (441 + 36, 27 + 8)  # ButtonBoss in that piece
 
 
 def client_geometry(window):
@@ -42,6 +43,17 @@ def windows_of(pid, name):
     out = run("xdotool", "search", "--all", "--pid", str(pid), "--name", ".", check=False)
     return [int(w) for w in out.split()
             if run("xdotool", "getwindowname", w, check=False).rstrip("\n") == name]
+
+
+def shoot(session, name):
+    """weston's own screenshot (XWayland's root has no picture of its own) into the shots folder."""
+    folder = os.environ.get("ZORVEK_SHOTS") or os.path.join(ROOT or "/tmp", "shots")
+    os.makedirs(folder, exist_ok=True)
+    before = set(os.listdir(folder))
+    subprocess.run(["weston-screenshooter"], cwd=folder, timeout=20, check=False, capture_output=True,
+                   env=dict(os.environ, WAYLAND_DISPLAY=session["WAYLAND_DISPLAY"]))
+    for made in set(os.listdir(folder)) - before:
+        os.replace(os.path.join(folder, made), os.path.join(folder, name + ".png"))
 
 
 def viewable(window):
@@ -151,6 +163,25 @@ class WestonXWayland(OwnDesktop, DesktopTestCase):
         self.assertTrue(stays(lambda: wm_state(game) == "Normal" and "_NET_WM_STATE_HIDDEN" not in net_states(page), 3),
                         "game window %s, its page told %s" % (wm_state(game), net_states(page)))
 
+    def test_a_boss_key_seen_only_in_the_game_never_strands_it(self):
+        os.makedirs(os.path.dirname(CONF), exist_ok=True)
+        with open(CONF, "w") as f:
+            f.write("[General]\nHotKey=Ctrl+Alt+B\n")
+        app = self.start_player_app()
+        _, game = self.open_game(app)
+        x, y, w, _ = self.settled_geometry(game)
+        click(x + 300, y + 10)  # the title bar: the game has the focus, where an X grab sees the key
+        key("ctrl+alt+b")
+        # Hidden, nothing would bring it back: the key is not seen outside the game, and there is no tray.
+        self.assertTrue(stays(lambda: viewable(game), 2), "the boss key hid the game for good")
+        key("ctrl+alt+b")
+        self.assertTrue(stays(lambda: viewable(game), 1), "the game went at a second press")
+
+        # The settings window says what the key can do here (in its hint's place; seen on a screenshot).
+        click(x + w - TITLE_RIGHT + GAME_BOSS[0], y + GAME_BOSS[1])
+        wait_until(lambda: [s for s in windows_of(app.pid, "setupWin") if viewable(s)], what="the settings window")
+        shoot(self.session, "wayland-settings")
+
     def test_without_xwayland_the_launcher_says_so_and_stays(self):
         app = self.start_player_app(DISPLAY=None)
         wait_until(lambda: "without XWayland" in app.output(), 20,
@@ -160,11 +191,7 @@ class WestonXWayland(OwnDesktop, DesktopTestCase):
                         "exit %s, browser processes %s; output: %s" % (app.proc.poll(), chromium_under(app.pid),
                                                                        app.output()[-600:]))
         self.assertNotIn("chromium ended", app.output())
-        shot = os.path.join(ROOT or "/tmp", "shots")
-        os.makedirs(shot, exist_ok=True)
-        if shutil.which("weston-screenshooter"):
-            subprocess.run(["weston-screenshooter"], cwd=shot, timeout=20, check=False, capture_output=True,
-                           env=dict(os.environ, WAYLAND_DISPLAY=self.session["WAYLAND_DISPLAY"]))
+        shoot(self.session, "wayland-no-xwayland")
 
     def test_wayland_asked_for_runs_through_xwayland(self):
         app = self.start_player_app(QT_QPA_PLATFORM="wayland")
