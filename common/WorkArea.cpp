@@ -17,7 +17,7 @@ QHash<QString, QRect> &MaximisedGeometries()
 
 bool NoteMaximisedGeometry(const QScreen *screen, const QRect &geometry)
 {
-    if (!screen || !DesktopWorkArea().isEmpty())
+    if (!screen || !WindowManagerMaximises() || !DesktopWorkArea().isEmpty())
         return false;
     // Only one that lies on the screen: a window on its way elsewhere says nothing of this one.
     if (screen->geometry().contains(geometry) && !geometry.isEmpty())

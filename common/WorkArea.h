@@ -33,3 +33,7 @@ QList<PanelStrut> DesktopStruts();
 // The window manager's one work area for the whole desktop (_NET_WORKAREA), in device pixels; empty
 // where there is none.
 QRect DesktopWorkArea();
+
+// True where a window manager gives a maximised window its geometry (X11, Wayland); false on Qt's
+// offscreen platform, which has none.
+bool WindowManagerMaximises();
