@@ -6,15 +6,22 @@ QtPlatformChoice ChooseQtPlatform(const QByteArray &waylandDisplay, const QByteA
                                   const QByteArray &forcedPlatform)
 {
     QtPlatformChoice choice;
-    if (waylandDisplay.isEmpty() || !forcedPlatform.isEmpty())
+    // Only Wayland is overruled: an X11 platform or the offscreen one named by the user stays.
+    const bool forcedWayland = forcedPlatform.startsWith("wayland");
+    if (!forcedPlatform.isEmpty() && !forcedWayland)
+        return choice;
+    if (waylandDisplay.isEmpty() && !forcedWayland)
         return choice;
     if (display.isEmpty()) {
         choice.notice = "Zorvek: this Wayland session has no XWayland (DISPLAY is not set), so the program runs "
-                        "on Wayland: the launcher's outline, window placement and the boss key may not work as "
-                        "they do on X11.\n";
+                        "on Wayland, where no game page can be shown.\n";
         return choice;
     }
     choice.platform = QByteArrayLiteral("xcb");
+    if (forcedWayland) {
+        choice.notice = "Zorvek: QT_QPA_PLATFORM asks for Wayland, but the game pages are X windows: the program "
+                        "runs through XWayland.\n";
+    }
     return choice;
 }
 

@@ -2,9 +2,10 @@
 
 #include <QByteArray>
 
-// The window system the program asks Qt for. Shaped windows, window placement and the key grab need X11,
-// so in a Wayland session the program runs through XWayland unless the user names a platform
-// (QT_QPA_PLATFORM). Without XWayland (no DISPLAY) Qt picks, and `notice` says what is lost.
+// The window system the program asks Qt for. The pages (the browser's X windows inside ours), shaped
+// windows, window placement and the key grab need X11, so in a Wayland session the program runs through
+// XWayland, also where QT_QPA_PLATFORM names Wayland (said in `notice`); another platform the user names
+// stays. Without XWayland (no DISPLAY) Qt picks, and `notice` says that no page can be shown.
 struct QtPlatformChoice
 {
     QByteArray platform; // empty: Qt's own choice

@@ -75,6 +75,7 @@ int main(int argc, char *argv[])
         launcher = std::make_unique<TstartWin>();
         settings = std::make_unique<TsetupWin>();
         launcher->show();
+        SayWhenNoPageCanShow(launcher.get());
         app.exec();
     } catch (...) {
         ShowCurrentException(std::current_exception());

@@ -10,6 +10,9 @@
 // platform's; sizes are in device pixels. Where the platform has no such windows, nothing is caught.
 namespace ForeignWindow {
 
+// False where the program's windows are no X windows (Qt on Wayland): another program's window cannot be
+// placed in them there.
+bool Supported();
 // A window of ours that is never shown, for other programs' windows to wait in; it goes with our connection.
 quintptr HiddenParent();
 // Puts `window` in `parent` as it is, before the window manager has ever seen it: in a hidden parent it

@@ -2,6 +2,11 @@
 
 namespace ForeignWindow {
 
+bool Supported()
+{
+    return false;
+}
+
 quintptr HiddenParent()
 {
     return 0;

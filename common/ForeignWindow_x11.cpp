@@ -82,6 +82,12 @@ void Withdraw(xcb_connection_t *x, xcb_window_t window)
 
 namespace ForeignWindow {
 
+// Qt's offscreen platform (the unit tests) has no windows to show either way; only Wayland's are not X's.
+bool Supported()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 quintptr HiddenParent()
 {
     xcb_connection_t *x = QtXcbConnection();

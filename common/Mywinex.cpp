@@ -46,7 +46,7 @@ void ActivateAndMaximize(QWidget *window)
 
 void FitToWorkArea(QWidget *window)
 {
-    if (!window || !window->isMaximized())
+    if (!window || window->isMinimized() || window->isFullScreen())
         return;
     // The window's own screen: fitted to another screen's work area, a window maximised on a second
     // monitor would be moved back and forth between the two by us and the window manager. Its own is the
@@ -57,7 +57,18 @@ void FitToWorkArea(QWidget *window)
         screen = window->screen();
     if (!screen)
         return;
+    if (window->isMaximized() && NoteMaximisedGeometry(screen, window->geometry()))
+        return;
     const QRect area = WorkAreaOf(screen);
+    if (!window->isMaximized()) {
+        if (area.isEmpty() || area.contains(window->geometry()))
+            return;
+        QRect within(window->geometry().topLeft(), window->size().boundedTo(area.size()));
+        within.moveLeft(qBound(area.left(), within.left(), area.right() - within.width() + 1));
+        within.moveTop(qBound(area.top(), within.top(), area.bottom() - within.height() + 1));
+        window->setGeometry(within);
+        return;
+    }
     if (window->geometry() == area)
         return;
     // QWidget::setGeometry drops the maximised state; the window stays maximised.

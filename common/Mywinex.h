@@ -9,7 +9,10 @@ class QWidget;
 // Window-state helpers shared by the windows.
 void ShowAndRaise(QWidget *window); // shown, on top and with the focus
 void ActivateAndMaximize(QWidget *window); // raise and activate now, maximise from the event loop
-void FitToWorkArea(QWidget *window); // a maximised window is put onto its own screen's work area
+// A maximised window is put onto its own screen's work area, where the window manager publishes one (where
+// it does not, the work area is what it maximised to, and a geometry of ours would contradict it: Wayland
+// ends the program over it). A restored window larger than the work area, or partly off it, is put within.
+void FitToWorkArea(QWidget *window);
 void MinimizeWindow(QWidget *window);
 void ToggleMaximize(QWidget *window);
 // The screen the player is looking at: the one with the pointer, else the primary one.

@@ -1,7 +1,29 @@
 #include "WorkArea.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
+
+namespace {
+
+// By screen name: what the window manager maximised to where it published no work area.
+QHash<QString, QRect> &MaximisedGeometries()
+{
+    static QHash<QString, QRect> geometries;
+    return geometries;
+}
+
+} // namespace
+
+bool NoteMaximisedGeometry(const QScreen *screen, const QRect &geometry)
+{
+    if (!screen || !WindowManagerMaximises() || !DesktopWorkArea().isEmpty())
+        return false;
+    // Only one that lies on the screen: a window on its way elsewhere says nothing of this one.
+    if (screen->geometry().contains(geometry) && !geometry.isEmpty())
+        MaximisedGeometries().insert(screen->name(), geometry);
+    return true;
+}
 
 QRect WorkAreaWithin(const QRect &screen, const QList<PanelStrut> &struts, const QSize &desktop)
 {
@@ -53,6 +75,9 @@ QRect WorkAreaOf(const QScreen *screen)
 {
     if (!screen)
         return QRect();
+    const auto maximised = MaximisedGeometries().constFind(screen->name());
+    if (maximised != MaximisedGeometries().constEnd() && DesktopWorkArea().isEmpty())
+        return *maximised;
     if (QGuiApplication::screens().size() < 2)
         return screen->availableGeometry();
     // Qt keeps a screen's top left in device pixels and scales its size.

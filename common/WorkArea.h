@@ -6,8 +6,13 @@
 class QScreen;
 
 // The part of a screen that windows may cover: the screen less the panels along its edges. Qt gives it
-// for a single screen only; with several, the desktop's one work area spans all of them.
+// for a single screen only; with several, the desktop's one work area spans all of them. Where the window
+// manager publishes none (weston), the geometry it gave a maximised window there, once one was maximised.
 QRect WorkAreaOf(const QScreen *screen);
+
+// The geometry, in logical pixels, the window manager gave a window of ours maximised on `screen`: where it
+// publishes no work area (DesktopWorkArea), this is the one it keeps. False where it publishes one.
+bool NoteMaximisedGeometry(const QScreen *screen, const QRect &geometry);
 
 // A strip a panel keeps for itself along one edge of the whole desktop, in the window manager's terms
 // (_NET_WM_STRUT_PARTIAL): its depth from that edge and the span it covers along it, in device pixels.
@@ -28,3 +33,7 @@ QList<PanelStrut> DesktopStruts();
 // The window manager's one work area for the whole desktop (_NET_WORKAREA), in device pixels; empty
 // where there is none.
 QRect DesktopWorkArea();
+
+// True where a window manager gives a maximised window its geometry (X11, Wayland); false on Qt's
+// offscreen platform, which has none.
+bool WindowManagerMaximises();

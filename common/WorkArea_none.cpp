@@ -1,5 +1,7 @@
 #include "WorkArea.h"
 
+#include <QGuiApplication>
+
 QList<PanelStrut> DesktopStruts()
 {
     return {};
@@ -8,4 +10,9 @@ QList<PanelStrut> DesktopStruts()
 QRect DesktopWorkArea()
 {
     return {};
+}
+
+bool WindowManagerMaximises()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }

@@ -137,3 +137,8 @@ QRect DesktopWorkArea()
         return {};
     return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
 }
+
+bool WindowManagerMaximises()
+{
+    return QtXcbConnection() || QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}

@@ -13,18 +13,49 @@ bool TgameWin::RegisterBossKey(const QString &shortCutText)
     if (FHotKeyAtom != 0)
         UnregisterBossKey();
     const quint16 value = TextToShortCut(shortCutText);
+    GlobalHotKey *hotKey = HotKey();
+    FHotKeyAtom = hotKey->identifier();
+    return hotKey->registerKey(value & ~scModifiers, GlobalHotKey::modifiersOf(value));
+}
+
+GlobalHotKey *TgameWin::HotKey()
+{
     if (!FHotKey) {
         FHotKey = GlobalHotKey::create(this);
-        // Whatever key it was, a press toggles this window, and the tray icon with it only where the key
-        // also comes while another application has the focus: elsewhere the tray icon must stay to bring
-        // the game back.
-        connect(FHotKey, &GlobalHotKey::activated, this,
-                [this] { ToggleWithTrayIcon(this, FHotKey->deliversFromOtherApplications()); });
+        connect(FHotKey, &GlobalHotKey::activated, this, &TgameWin::BossKeyPressed);
         connect(FHotKey, &GlobalHotKey::refused, this, &TgameWin::BossKeyRefused);
         connect(FHotKey, &GlobalHotKey::lost, this, &TgameWin::BossKeyLost);
     }
-    FHotKeyAtom = FHotKey->identifier();
-    return FHotKey->registerKey(value & ~scModifiers, GlobalHotKey::modifiersOf(value));
+    return FHotKey;
+}
+
+// Whatever key it was, a press toggles this window, and the tray icon with it only where the key also comes
+// while another application has the focus: elsewhere the tray icon must stay to bring the game back. Where
+// there is neither, a hidden game could not be brought back at all: the key minimises it, as Hide does.
+void TgameWin::BossKeyPressed()
+{
+    const bool global = FHotKey->deliversFromOtherApplications();
+    if (!global && !TrayAtHand()) {
+        if (isVisible() && !isMinimized())
+            MinimizeWindow(this);
+        return;
+    }
+    ToggleWithTrayIcon(this, global);
+}
+
+QString TgameWin::BossKeyReach()
+{
+    // Where there are no hot keys at all (identifier 0) the key is absent, not less.
+    GlobalHotKey *hotKey = HotKey();
+    if (hotKey->identifier() == 0 || hotKey->deliversFromOtherApplications())
+        return {};
+    return TrayAtHand() ? QStringLiteral("此桌面上老板键只在游戏窗口有焦点时起作用，隐藏后请用托盘图标显示游戏")
+                        : QStringLiteral("此桌面上老板键只在游戏窗口有焦点时起作用，并把游戏最小化（无托盘，不隐藏）");
+}
+
+bool TgameWin::TrayAtHand()
+{
+    return startWin ? startWin->TrayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TgameWin::UnregisterBossKey()

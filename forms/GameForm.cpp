@@ -27,7 +27,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 QPointer<TgameWin> gameWin;
@@ -414,8 +413,7 @@ void TgameWin::ButtonRestoreClick()
 // a hidden window back, so it is minimised instead and keeps its taskbar entry.
 void TgameWin::ButtonHideClick()
 {
-    const bool tray = startWin ? startWin->TrayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
-    if (tray)
+    if (TrayAtHand())
         hide();
     else
         MinimizeWindow(this);

@@ -58,6 +58,9 @@ public:
     // The boss key: registered system-wide on this window, only the last one registered is active.
     bool RegisterBossKey(const QString &shortCutText);
     void UnregisterBossKey();
+    // What the boss key can do on this desktop, where it cannot come whichever application has the focus
+    // (an X grab under Wayland); empty where it can, or where there are no hot keys at all.
+    QString BossKeyReach();
     quint32 HotKeyAtom() const { return FHotKeyAtom; }
     TPageHost *GamePage() const { return GameWeb; }
     bool IsFullScreen() const { return FFullScreen.isActive(); }
@@ -123,7 +126,11 @@ private:
     void btn2Click();
     void btn3Click();
 
+    GlobalHotKey *HotKey(); // made on first use
+    void BossKeyPressed();
     void BossKeyLost();
+    // A tray icon that can bring a hidden game window back.
+    static bool TrayAtHand();
     void CreateKeys();
     void GameWebFullScreen(bool on);
     void AnswerFullScreenRequest(bool arrivedOnly);

@@ -15,6 +15,7 @@
 #include "startForm.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWindow>
@@ -22,6 +23,9 @@
 QPointer<TsetupWin> setupWin;
 
 static const LaunchProfile Profile;
+
+// The usual hint's line below the divider.
+static constexpr QRect ReachArea(12, 122, 325, 36);
 
 static QPixmap Picture(const char *name)
 {
@@ -126,6 +130,32 @@ void TsetupWin::SaveAndApply()
     hide();
 }
 
+// In place of the usual hint, on the art's own ground there, where the key cannot be what the player
+// expects of it.
+void TsetupWin::TellBossKeyReach()
+{
+    const QString reach = gameWin ? gameWin->BossKeyReach() : QString();
+    if (!FReach) {
+        FReach = new QLabel(this);
+        FReach->setObjectName(QStringLiteral("BossKeyReach"));
+        FReach->setGeometry(ReachArea);
+        FReach->setAlignment(Qt::AlignCenter);
+        FReach->setWordWrap(true);
+        QFont font = FReach->font();
+        font.setPixelSize(11);
+        FReach->setFont(font);
+        QPalette colours = FReach->palette();
+        const QImage art = Picture("setup_bg").toImage();
+        const QPoint ground(ReachArea.left() * art.width() / width(), ReachArea.center().y() * art.height() / height());
+        colours.setColor(QPalette::Window, art.pixelColor(ground));
+        colours.setColor(QPalette::WindowText, QColor(0xd8, 0xb0, 0x6a));
+        FReach->setPalette(colours);
+        FReach->setAutoFillBackground(true);
+    }
+    FReach->setText(reach);
+    FReach->setVisible(!reach.isEmpty());
+}
+
 void TsetupWin::HotKeyRefused()
 {
     ShowAndRaise(this);
@@ -188,4 +218,5 @@ void ShowSetupWindow(const QScreen *screen)
     if (!setupWin->isVisible())
         CentreOnWorkArea(setupWin, screen);
     ShowAndRaise(setupWin);
+    setupWin->TellBossKeyReach();
 }

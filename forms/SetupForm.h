@@ -7,6 +7,7 @@ class ExImage;
 class QScreen;
 class ExImageButton;
 class THotKeyEdit;
+class QLabel;
 
 // The boss-key settings window: small, frameless, always on top, without a taskbar entry; hidden until
 // the game window's boss button asks for it, and only hidden again.
@@ -23,6 +24,8 @@ public:
 
     void ExImageButton1Click();
     void ExImageButton2Click();
+    // Says what the boss key can do on this desktop where it is less than a system-wide key.
+    void TellBossKeyReach();
 
     // A window position within `distance` pixels of an edge of `area` is moved onto that edge.
     static QPoint SnapToArea(const QRect &frame, const QRect &area, int distance = 10);
@@ -39,6 +42,7 @@ private:
 
     QPoint FDragOffset;
     bool FDragging = false;
+    QLabel *FReach = nullptr;
 };
 
 extern QPointer<TsetupWin> setupWin;

@@ -18,8 +18,14 @@ private Q_SLOTS:
             << QByteArray() << QByteArray(":0") << QByteArray() << QByteArray() << false;
         QTest::newRow("Wayland with XWayland: xcb")
             << QByteArray("wayland-0") << QByteArray(":0") << QByteArray() << QByteArray("xcb") << false;
-        QTest::newRow("Wayland, platform forced")
-            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("wayland") << QByteArray() << false;
+        QTest::newRow("Wayland forced with XWayland at hand: xcb, said")
+            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("wayland") << QByteArray("xcb") << true;
+        QTest::newRow("Wayland forced, no XWayland: Qt's choice, said")
+            << QByteArray("wayland-0") << QByteArray() << QByteArray("wayland-egl") << QByteArray() << true;
+        QTest::newRow("X11 forced in a Wayland session: left")
+            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("xcb") << QByteArray() << false;
+        QTest::newRow("offscreen forced: left")
+            << QByteArray("wayland-0") << QByteArray() << QByteArray("offscreen") << QByteArray() << false;
         QTest::newRow("Wayland without XWayland: Qt's choice, said")
             << QByteArray("wayland-0") << QByteArray() << QByteArray() << QByteArray() << true;
         QTest::newRow("no display at all") << QByteArray() << QByteArray() << QByteArray() << QByteArray() << false;

@@ -19,6 +19,8 @@ packages=(
     # compositor for the session's display, and Qt's Wayland platform, which the program must not pick there
     # while XWayland is at hand
     xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin dbus-bin weston qt6-wayland
+    # A Wayland session's own test desktop: weston with XWayland, on the X server weston takes its input from
+    xwayland
     # A panel's StatusNotifier watcher and host on a test's own session bus: GLib's D-Bus from Python, gdbus
     python3-gi libglib2.0-bin
     # Other window managers the game must work under: Xfce's and KDE's (its X11 one)

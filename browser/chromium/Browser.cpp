@@ -169,7 +169,8 @@ qint64 TBrowser::ProcessId() const
 void TBrowser::RequestPage(QWidget *host, QSize size, qreal scale, PageReady ready, bool opener)
 {
     FRequests.append({host, NewMark(), std::move(ready), opener});
-    if (FRestarting)
+    // Its windows could not be placed in ours: it is not started at all, and the pages say why.
+    if (FRestarting || !ForeignWindow::Supported())
         return;
     if (!FStarted)
         Start(size, scale);

@@ -20,9 +20,15 @@ void TComingBack::Show()
     FHost->update();
 }
 
+void TComingBack::ShowUnavailable()
+{
+    FForGood = true;
+    Show();
+}
+
 void TComingBack::Hide()
 {
-    if (!std::exchange(FShown, false))
+    if (FForGood || !std::exchange(FShown, false))
         return;
     FHost->update();
 }
@@ -61,11 +67,12 @@ void TComingBack::Paint()
     painter.setFont(title);
     painter.setPen(QColor(0xf2, 0xd2, 0x8a));
     painter.drawText(QRectF(0, centre.y() + 6, area.width(), 30), Qt::AlignHCenter | Qt::AlignTop,
-                     QStringLiteral("正在恢复游戏页面"));
+                     FForGood ? QStringLiteral("此桌面无法显示游戏页面") : QStringLiteral("正在恢复游戏页面"));
     QFont line = FHost->font();
     line.setPixelSize(15);
     painter.setFont(line);
     painter.setPen(QColor(0xb8, 0x97, 0x6a));
     painter.drawText(QRectF(0, centre.y() + 40, area.width(), 24), Qt::AlignHCenter | Qt::AlignTop,
-                     QStringLiteral("请稍候…"));
+                     FForGood ? QStringLiteral("需要 XWayland（软件包 xwayland）或 X11 会话")
+                              : QStringLiteral("请稍候…"));
 }

@@ -5,7 +5,7 @@
 class QWidget;
 
 // The page area while the browser starts again after it died: drawn in our offline page's style, not
-// left with whatever the screen had there.
+// left with whatever the screen had there. Also, for good, where no page can be shown on this desktop.
 class TComingBack : public QObject
 {
     Q_OBJECT
@@ -17,6 +17,7 @@ public:
 public Q_SLOTS:
     void Show();
     void Hide();
+    void ShowUnavailable();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -26,4 +27,5 @@ private:
 
     QWidget *FHost;
     bool FShown = false;
+    bool FForGood = false;
 };

@@ -121,6 +121,8 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
     auto *comingBack = new TComingBack(this);
     connect(FBrowser, &TBrowser::Died, comingBack, &TComingBack::Show);
     connect(FWindow, &TPageWindow::Placed, comingBack, &TComingBack::Hide);
+    if (!ForeignWindow::Supported())
+        comingBack->ShowUnavailable();
     // What a new browser's page needs to come back as it was.
     connect(this, &TPageHost::LoadFinished, FBrowser, &TBrowser::KeepCookies);
     AskForPage();

@@ -17,6 +17,15 @@ def run(*args, check=True, timeout=20):
     return subprocess.run(args, check=check, capture_output=True, text=True, timeout=timeout).stdout
 
 
+def run_input(*args, check=True, timeout=20):
+    """An xdotool command of input: on weston's desktop to the display weston takes its input from
+    (tests/env/desktop.sh), elsewhere to the test desktop's own."""
+    env = dict(os.environ)
+    if os.environ.get("ZORVEK_INPUT_DISPLAY"):
+        env["DISPLAY"] = os.environ["ZORVEK_INPUT_DISPLAY"]
+    return subprocess.run(args, check=check, capture_output=True, text=True, timeout=timeout, env=env).stdout
+
+
 def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
     """predicate()'s first true value; `what` may be a function, which then says at the timeout what is
     there instead."""
@@ -204,7 +213,7 @@ def root_pixel(x, y):
 
 
 def pointer():
-    out = run("xdotool", "getmouselocation", "--shell")
+    out = run_input("xdotool", "getmouselocation", "--shell")
     values = dict(line.split("=", 1) for line in out.split())
     return int(values["X"]), int(values["Y"])
 
@@ -214,13 +223,13 @@ def move_pointer(x, y):
     which never comes when the pointer is already there (it gives up after about 15 s): skip it then."""
     if pointer() == (x, y):
         return
-    run("xdotool", "mousemove", "--sync", str(x), str(y))
+    run_input("xdotool", "mousemove", "--sync", str(x), str(y))
 
 
 def click(x, y, button=1):
     move_pointer(x, y)
     time.sleep(0.05)
-    run("xdotool", "click", str(button))
+    run_input("xdotool", "click", str(button))
 
 
 LAUNCHER_SIZE = (1024, 793)
@@ -262,7 +271,7 @@ def wait_box(name, pid, timeout=20.0):
 
 
 def key(*keys):
-    run("xdotool", "key", *keys)
+    run_input("xdotool", "key", *keys)
 
 
 def close_window(window):
@@ -450,7 +459,8 @@ class OwnDesktop:
     def setUpClass(cls):
         super().setUpClass()
         cls.desktop_state = os.path.join(ROOT or "/tmp", cls.DESKTOP_NAME)
-        cls.saved_env = {name: os.environ.get(name) for name in ("DISPLAY", "ZORVEK_DESKTOP_STATE", "QT_QPA_PLATFORM")}
+        cls.saved_env = {name: os.environ.get(name) for name in ("DISPLAY", "ZORVEK_DESKTOP_STATE", "QT_QPA_PLATFORM",
+                                                                 "ZORVEK_INPUT_DISPLAY")}
         try:
             subprocess.run([DESKTOP_SH, "start", cls.desktop_state, *cls.DESKTOP_OPTIONS], check=True,
                            capture_output=True, text=True, timeout=60)
@@ -460,6 +470,11 @@ class OwnDesktop:
             os.environ["DISPLAY"] = f.read().strip()
         os.environ["ZORVEK_DESKTOP_STATE"] = cls.desktop_state
         os.environ["QT_QPA_PLATFORM"] = "xcb"
+        # weston's desktop takes its input on a display of its own.
+        input_display = os.path.join(cls.desktop_state, "input-display")
+        if os.path.exists(input_display):
+            with open(input_display) as f:
+                os.environ["ZORVEK_INPUT_DISPLAY"] = f.read().strip()
 
     @classmethod
     def tearDownClass(cls):

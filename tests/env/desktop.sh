@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # A private X desktop for tests and for running without a display: an X server on a display it picks
 # itself, a window manager (openbox, or Xfce's or KDE's), tint2 as panel (taskbar, tray, work area), picom as
-# compositor on request.
+# compositor on request. Or a Wayland session: weston with its own shell and panel, and XWayland.
 #   desktop.sh start STATEDIR [options]   starts it; STATEDIR/display holds ":N", STATEDIR/pids the
-#                                        processes ("pid starttime"), STATEDIR/layout the keyboard layout
+#                                        processes ("pid starttime"), STATEDIR/layout the keyboard layout,
+#                                        with weston STATEDIR/wayland the Wayland socket's path and
+#                                        STATEDIR/input-display the display that takes the input
 #   desktop.sh stop STATEDIR              ends exactly the processes it started
 #   desktop.sh reset-keyboard STATEDIR    the desktop's own layout again, Caps Lock and Num Lock off
 # Options of start (the defaults give the standard test desktop):
-#   --server xvfb|xorg     Xvfb (default), or Xorg with its dummy driver, whose RandR outputs stand side
-#                          by side as separate monitors the way a player's do
+#   --server xvfb|xorg|weston  Xvfb (default), or Xorg with its dummy driver, whose RandR outputs stand
+#                          side by side as separate monitors the way a player's do, or weston (on its
+#                          X11 backend in an Xvfb of its own) with XWayland: weston is the window manager
+#                          and its panel the only one (no tray, no _NET_WORKAREA); one screen, and none of
+#                          --wm, --panel, --compositor
 #   --screens N            N screens (1): with xorg, N monitors left to right (RandR, which the server
 #                          also shows as Xinerama heads); with xvfb, N screens joined by Xinerama, which
 #                          this Xvfb (21.1) puts all at 0,0, so the heads overlap
@@ -31,7 +36,7 @@ server=xvfb screens=1 size=1280x1024 dpi=96 wm=openbox panel=tint2 layout=us com
 [ "${ZORVEK_COMPOSITOR:-0}" = 1 ] && compositor=on
 
 usage() {
-    echo "usage: desktop.sh start STATEDIR [--server xvfb|xorg] [--screens N] [--size WxH[,WxH...]] [--dpi N]" \
+    echo "usage: desktop.sh start STATEDIR [--server xvfb|xorg|weston] [--screens N] [--size WxH[,WxH...]] [--dpi N]" \
         "[--wm openbox|xfwm4|kwin] [--panel tint2|none] [--layout L] [--compositor on|off]" \
         "| stop STATEDIR | reset-keyboard STATEDIR" >&2
     exit 2
@@ -40,7 +45,9 @@ usage() {
 stop() {
     [ -f "$state/pids" ] && proc_end_all "$state/pids"
     [ -d "$state/home" ] && rm -rf "$state/home"
-    rm -f "$state/pids" "$state/display" "$state/layout"
+    rm -f "$state/pids" "$state/display" "$state/layout" "$state/wayland" "$state/input-display"
+    [ -d "$state/runtime" ] && rm -rf "$state/runtime"
+    return 0
 }
 
 fail() {
@@ -82,14 +89,17 @@ work_area_ready() {
 }
 
 reset_keyboard() {
-    local want
+    local want input=$DISPLAY
     want=$(cat "$state/layout" 2>/dev/null || echo us)
+    # Under weston the keys come from its input display, whose layout weston takes.
+    [ -f "$state/input-display" ] && input=$(cat "$state/input-display")
     # Also undoes any key mapping a test changed (xmodmap).
     setxkbmap -layout "$want" || return 1
+    [ "$input" = "$DISPLAY" ] || DISPLAY=$input setxkbmap -layout "$want" || return 1
     local q
     q=$(xset q) || return 1
-    if echo "$q" | grep -q "Caps Lock: *on"; then xdotool key Caps_Lock || return 1; fi
-    if echo "$q" | grep -q "Num Lock: *on"; then xdotool key Num_Lock || return 1; fi
+    if echo "$q" | grep -q "Caps Lock: *on"; then DISPLAY=$input xdotool key Caps_Lock || return 1; fi
+    if echo "$q" | grep -q "Num Lock: *on"; then DISPLAY=$input xdotool key Num_Lock || return 1; fi
     ! xset q | grep -Eq "(Caps|Num) Lock: *on"
 }
 
@@ -202,6 +212,56 @@ EOF
         fail "the server shows $(xrandr --listmonitors | head -n1) instead of $screens monitors"
 }
 
+# weston with its desktop shell, whose panel takes the top of what a window is maximised to, and XWayland,
+# which weston starts for the first X client on a display it picks itself and names in its log. weston runs
+# on its X11 backend in an Xvfb of its own: its headless backend has no seat, and XWayland without one ends
+# on the first XTest event. So the input goes to that Xvfb (STATEDIR/input-display), from which weston
+# passes it on as a player's keyboard and mouse; the program and the tests' look-ups are on XWayland
+# (STATEDIR/display). Its Wayland sockets lie in a runtime folder of the desktop's own.
+start_weston() { # size
+    local w=${1%x*} h=${1#*x} runtime="$state/runtime" log="$state/weston.log"
+    # One pixel more each way, outside weston's window: see below.
+    start_xvfb "$((w + 1))x$((h + 1))"
+    local input=$DISPLAY
+    echo "$input" >"$state/input-display"
+    mkdir -m 0700 -p "$runtime"
+    cat >"$state/weston.ini" <<EOF
+[core]
+idle-time=0
+[shell]
+background-color=0xff204060
+panel-position=top
+locking=false
+animation=none
+startup-animation=none
+[input-method]
+path=
+EOF
+    local cmd=(weston --backend=x11-backend.so --width="$w" --height="$h" --use-pixman --socket=wayland-zorvek
+        --config="$state/weston.ini" --xwayland --debug)
+    if [ -n "${ZORVEK_HOST_NET:-}" ] && [ "$(readlink "$ZORVEK_HOST_NET")" != "$(readlink /proc/self/ns/net)" ]; then
+        cmd=(nsenter --net="$ZORVEK_HOST_NET" "${cmd[@]}")
+    fi
+    XDG_RUNTIME_DIR=$runtime "${cmd[@]}" >"$log" 2>&1 &
+    local pid=$!
+    proc_record "$pid" "$state/pids"
+    wait_for 20 grep -q 'xserver listening on display :[0-9]' "$log" || fail "weston did not start with XWayland"
+    DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" | head -n1)
+    export DISPLAY
+    echo "$runtime/wayland-zorvek" >"$state/wayland"
+    # XWayland starts with this first client; weston's X window manager is up once it names itself.
+    wait_for 20 xdpyinfo || fail "XWayland did not start on $DISPLAY"
+    wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+        fail "weston's X window manager did not come up"
+    wait_for 20 pgrep -P "$pid" -f weston-desktop-shell || fail "weston's desktop shell did not start"
+    # weston takes the pointer's place from where it enters its window and then follows its moves
+    # relatively: enter once, so that both have the pointer at the same point from then on.
+    DISPLAY=$input xdotool mousemove "$w" "$h" sleep 0.1 mousemove "$((w / 2))" "$((h / 2))" ||
+        fail "no pointer on weston's input display"
+    wait_for 10 sh -c "xdotool getmouselocation | grep -q '^x:$((w / 2)) y:$((h / 2)) '" ||
+        fail "weston's pointer does not follow its input display: $(xdotool getmouselocation)"
+}
+
 # A session bus for xfwm4, which reads its settings through xfconfd and does not run without. It has no
 # service folders: nothing starts on it but xfconfd, started here. Its address goes to "bus-address".
 start_xfconf() {
@@ -273,7 +333,7 @@ start() {
         esac
         shift 2 || usage
     done
-    [[ "$server" =~ ^(xvfb|xorg)$ && "$screens" =~ ^[1-8]$ && "$dpi" =~ ^[0-9]+$ ]] || usage
+    [[ "$server" =~ ^(xvfb|xorg|weston)$ && "$screens" =~ ^[1-8]$ && "$dpi" =~ ^[0-9]+$ ]] || usage
     [[ "$size" =~ ^[0-9]+x[0-9]+(,[0-9]+x[0-9]+)*$ ]] || usage
     local -a sizes
     IFS=, read -r -a sizes <<<"$size"
@@ -281,12 +341,19 @@ start() {
     while [ "${#sizes[@]}" -lt "$screens" ]; do sizes+=("${sizes[0]}"); done
     [[ "$wm" =~ ^(openbox|xfwm4|kwin)$ && "$panel" =~ ^(tint2|none)$ ]] || usage
     [[ "$compositor" =~ ^(on|off)$ && "$layout" =~ ^[a-z]+$ ]] || usage
+    if [ "$server" = weston ]; then
+        # weston is the window manager, compositor and panel; it has one output here.
+        [ "$screens" = 1 ] && [ "$wm" = openbox ] && [ "$panel" = tint2 ] || usage
+        wm=weston panel=weston compositor=weston
+    fi
 
     mkdir -p "$state"
     stop
     : >"$state/pids"
     rm -f "$state"/*.log
-    if [ "$server" = xorg ]; then
+    if [ "$server" = weston ]; then
+        start_weston "${sizes[0]}"
+    elif [ "$server" = xorg ]; then
         start_xorg "${sizes[@]}"
     else
         start_xvfb "${sizes[@]}"
@@ -297,13 +364,15 @@ start() {
     # The window manager and tint2 write their configuration into HOME: give them their own.
     mkdir -p "$state/home"
     export HOME="$state/home" XDG_CONFIG_HOME="$state/home/.config" XDG_CACHE_HOME="$state/home/.cache"
-    start_wm
-    if [ "$panel" = tint2 ]; then
+    [ "$server" = weston ] || start_wm
+    if [ "$server" = weston ]; then
+        : # weston's panel, which publishes no work area
+    elif [ "$panel" = tint2 ]; then
         tint2 >"$state/tint2.log" 2>&1 &
         proc_record $! "$state/pids"
     fi
     # Up when the window manager has taken the panel's strut into the work area.
-    wait_for 10 work_area_ready || fail "no work area for --panel $panel: $(work_area)"
+    [ "$server" = weston ] || wait_for 10 work_area_ready || fail "no work area for --panel $panel: $(work_area)"
     if [ "$compositor" = on ]; then
         picom --backend xrender >"$state/picom.log" 2>&1 &
         proc_record $! "$state/pids"
