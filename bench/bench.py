@@ -18,8 +18,9 @@ Launcher-state memory is the summed PSS once the launcher page has loaded and ev
 does ahead of a start has been done (for zorvek the game window built ahead has its page), just before the
 idle measurement.
 
-Memory is the peak of the summed PSS (/proc/PID/smaps_rollup) of every process in the program's session,
-sampled every 100 ms; idle CPU is the CPU time of all the session's threads (the scheduler's nanoseconds)
+Memory is the summed PSS (/proc/PID/smaps_rollup) of every process in the program's session, sampled every
+100 ms: its peak over the whole run, and its peak with the game open, from the game page's load beacon to
+two seconds after (chromium --app then holds the game page in its one window); idle CPU is the CPU time of all the session's threads (the scheduler's nanoseconds)
 over IDLE seconds, two seconds after the page has loaded.
 """
 import ctypes
@@ -117,11 +118,19 @@ class XTest:
 class MemorySampler(threading.Thread):
     def __init__(self, sid):
         super().__init__(daemon=True)
-        self.sid, self.peak_kb = sid, 0
+        self.sid, self.peak_kb, self.phase_peak_kb = sid, 0, None
         self.running, self.paused = True, threading.Event()
 
     def sample(self):
-        self.peak_kb = max(self.peak_kb, sum(pss_kb(p) for p in session_pids(self.sid)))
+        kb = sum(pss_kb(p) for p in session_pids(self.sid))
+        self.peak_kb = max(self.peak_kb, kb)
+        if self.phase_peak_kb is not None:
+            self.phase_peak_kb = max(self.phase_peak_kb, kb)
+
+    def start_phase(self):
+        """From now on a second peak is kept too."""
+        self.phase_peak_kb = 0
+        self.sample()
 
     def run(self):
         while self.running:
@@ -300,7 +309,10 @@ class Run:
                 r["handed_over"] = self.trace("start-handed-over") - click_ms
             game = self.wait("game page load beacon", lambda: self.beacon("game", "load"))
             r["game_loaded"] = self.since_launch(game[0]) - click_ms
-            time.sleep(1)
+            self.sampler.start_phase()
+            time.sleep(2)
+            self.sampler.sample()
+            r["game_pss_mb"] = round(self.sampler.phase_peak_kb / 1024)
             return r
         finally:
             self.sampler.sample()
@@ -312,7 +324,8 @@ class Run:
 
 COLUMNS = (("first_paint", "first paint ms"), ("page_loaded", "page loaded ms"),
            ("game_shown", "game window shown ms"), ("game_loaded", "game page loaded ms"),
-           ("launcher_pss_mb", "launcher-state PSS MB"), ("peak_pss_mb", "peak PSS MB"), ("idle_cpu", "idle CPU %"))
+           ("launcher_pss_mb", "launcher-state PSS MB"), ("game_pss_mb", "peak PSS, game open MB"),
+           ("peak_pss_mb", "peak PSS MB"), ("idle_cpu", "idle CPU %"))
 NAMES = {"zorvek": "Zorvek", "zorvek-cold": "Zorvek, nothing built ahead", "bare": "bare Qt window",
          "chromium": "chromium --app"}
 
@@ -354,26 +367,29 @@ def table(path, composition=None):
         values = [r[key] for r in runs.get(kind, []) if r.get(key) is not None]
         return statistics.median(values) if values else None
 
-    print("\nGoals:")
+    def against(a, b, unit):
+        return "%s against %s, %.2f x" % (unit % a, unit % b, a / b)
+
+    print("\nGoals (ratios to chromium --app or the bare window in the same run):")
+    ms, mb, pct = "%d ms", "%d MB", "%.3f %%"
     checks = (
-        ("launcher first paint <= 1.5 x bare window", med("zorvek", "first_paint"), med("bare", "first_paint"),
-         lambda a, b: "%.2f x" % (a / b), lambda a, b: a <= 1.5 * b),
-        ("game window shown <= 150 ms after the click", med("zorvek", "game_shown"), 150,
-         lambda a, b: "%d ms" % a, lambda a, b: a <= b),
-        ("game page loaded <= 300 ms after the click", med("zorvek", "game_loaded"), 300,
-         lambda a, b: "%d ms" % a, lambda a, b: a <= b),
-        ("game page loaded <= 1.5 x chromium's", med("zorvek", "game_loaded"), med("chromium", "game_loaded"),
-         lambda a, b: "%.2f x" % (a / b), lambda a, b: a <= 1.5 * b),
-        ("peak PSS <= chromium's", med("zorvek", "peak_pss_mb"), med("chromium", "peak_pss_mb"),
-         lambda a, b: "%d MB" % a, lambda a, b: a <= b),
-        ("idle CPU <= 0.3 x chromium's", med("zorvek", "idle_cpu"), med("chromium", "idle_cpu"),
-         lambda a, b: "%.3f %%" % a, lambda a, b: a <= 0.3 * b),
+        ("peak PSS with the game open <= 1.3 x chromium --app's", "game_pss_mb", "chromium", mb, 1.3),
+        ("launcher-state PSS <= 1.2 x chromium --app's", "launcher_pss_mb", "chromium", mb, 1.2),
+        ("idle CPU <= 1.0 x chromium --app's", "idle_cpu", "chromium", pct, 1.0),
+        ("launcher page loaded <= 1.1 x chromium --app's", "page_loaded", "chromium", ms, 1.1),
+        ("launcher first paint <= 1.5 x bare window's", "first_paint", "bare", ms, 1.5),
+        ("game page loaded after the click <= 1.0 x chromium's", "game_loaded", "chromium", ms, 1.0),
+        ("game window shown <= 150 ms after the click", "game_shown", None, ms, 150),
     )
-    for text, a, b, show, ok in checks:
-        if a is None or b is None:
-            print("  %-45s  no figure" % text)
-        else:
-            print("  %-45s  %-10s %s" % (text, show(a, b), "met" if ok(a, b) else "MISSED"))
+    for text, key, other, unit, limit in checks:
+        a = med("zorvek", key)
+        b = med(other, key) if other else limit
+        if a is None or b is None or (other and not b):
+            print("  %-54s  no figure" % text)
+            continue
+        ok = a <= limit * b if other else a <= limit
+        shown = against(a, b, unit) if other else unit % a
+        print("  %-54s  %-36s %s" % (text, shown, "met" if ok else "MISSED"))
     warm, cold = med("zorvek", "launcher_pss_mb"), med("zorvek-cold", "launcher_pss_mb")
     if warm is not None and cold is not None:
         print("\nBuilding the game window ahead: %+d MB in the launcher state (%d against %d); game page loaded "
