@@ -11,7 +11,8 @@
 #   soak        the canvas page for 30 minutes by default, the boss key every 5 minutes, PSS each minute
 #   profile [PAGE [SECONDS]]   perf (Debian's linux-perf) on the game window's tree, phaser for 15 s by default
 #
-# -b BUILD uses a build made already for the demo portal at BENCH_BASE_PORT (default 47800) instead of
+# -b BUILD uses a build made already for the demo portal at BENCH_BASE_PORT (default: the port recorded in
+# BUILD/bench-base-port by bench/run-bench.sh, else 47800) instead of
 # building one (Release, in build/bench, as bench/run-bench.sh does). BENCH_SECONDS: length of one
 # measurement (default 10); BENCH_ZORVEK_ENV="K=V ...": extra variables for the program (to measure an
 # engine switch), with BENCH_LABEL naming them in the table; BENCH_STATES: the window states, comma
@@ -29,7 +30,7 @@ build=
 while getopts b: opt; do
     case "$opt" in
     b) build=$(cd "$OPTARG" && pwd) ;;
-    *) sed -n 2,23p "$0" >&2; exit 2 ;;
+    *) sed -n 2,26p "$0" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -86,7 +87,8 @@ if [ -z "$build" ]; then
         { cat "$state/cmake.log" >&2; exit 1; }
     cmake --build "$build" -j2 --target Zorvek >"$state/build.log" 2>&1 || { tail -40 "$state/build.log" >&2; exit 1; }
 else
-    base=${BENCH_BASE_PORT:-47800}
+    # The port bench/run-bench.sh built it for, where it did.
+    base=${BENCH_BASE_PORT:-$(cat "$build/bench-base-port" 2>/dev/null || echo 47800)}
 fi
 export ZORVEK=$build/app/Zorvek BENCH_BASE_PORT=$base BENCH_LIB=$lib BENCH_CHROMIUM_PROFILE=$state/chromium
 
@@ -105,5 +107,5 @@ table)
 heartbeat) bench heartbeat "$state/heartbeat.jsonl" "${1:-7}" ;;
 soak) bench soak "${1:-30}" ;;
 profile) bench profile "${1:-phaser}" "${2:-15}" ;;
-*) sed -n 2,23p "$0" >&2; exit 2 ;;
+*) sed -n 2,26p "$0" >&2; exit 2 ;;
 esac
