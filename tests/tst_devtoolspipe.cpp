@@ -95,12 +95,16 @@ private Q_SLOTS:
         Start(pipe);
         QFile::remove(AnswerLog());
         pipe.Send(QStringLiteral("Peer.hold"));
-        QVERIFY(Busy([this] { return QFile::exists(AnswerLog()); }));
+        // The peer makes the file, then writes its line: the answer is there once the line is whole.
+        QByteArray line;
+        QVERIFY(Busy([&] {
+            QFile log(AnswerLog());
+            line = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+            return line.endsWith('\n');
+        }));
         QVERIFY(FSeen.isEmpty());
 
-        QFile log(AnswerLog());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QJsonObject answer = QJsonDocument::fromJson(log.readAll()).object();
+        const QJsonObject answer = QJsonDocument::fromJson(line).object();
         QCOMPARE(answer.value(QStringLiteral("method")).toString(), QStringLiteral("Fetch.continueRequest"));
         QCOMPARE(answer.value(QStringLiteral("sessionId")).toString(), QStringLiteral("s1"));
         QCOMPARE(answer.value(QStringLiteral("params")).toObject().value(QStringLiteral("requestId")).toString(),
