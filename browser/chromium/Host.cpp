@@ -328,6 +328,8 @@ void TChromiumHost::PageEvent(const QString &method, const QJsonObject &params)
         const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
         if (frame.value(QStringLiteral("id")).toString() != FTarget)
             return;
+        // Committed: the same address asked for again is a new load.
+        FNavigating.clear();
         const QUrl address = FrameAddress(frame);
         // Our own pages (the blank one it starts on, the offline one) are data: addresses, which no page may
         // go to by itself.
@@ -394,8 +396,7 @@ void TChromiumHost::Navigate(const QUrl &address)
         FPending = address;
         return;
     }
-    // The same address on its way already: of two such loads close together the browser finished the first
-    // and lost the second, and took no load of the page after it.
+    // On its way, not committed: the browser lost the second of two such loads, and every load after it.
     if (address == FNavigating)
         return;
     FNavigating = address;
