@@ -229,7 +229,7 @@ class GameWindowEdges(HiDpiDesktop):
 
 
 class PageAtTheWindowsScale(OwnDesktop, DesktopTestCase):
-    """On a screen at scale 2, from each of Qt's ways to say so, the game page has the window's device pixel
+    """On a screen at scale 2, from each of Qt's ways to say so and the desktop's Xft.dpi, the game page has the window's device pixel
     ratio: its CSS pixels are the window's logical ones, as sharp as the title bar above it."""
 
     DESKTOP_NAME = "scale-2-desktop"
@@ -241,9 +241,13 @@ class PageAtTheWindowsScale(OwnDesktop, DesktopTestCase):
         self.addCleanup(portal, "start")
 
     def test_game_page_at_scale_2(self):
-        for scale in ({"QT_SCALE_FACTOR": "2"}, {"QT_SCREEN_SCALE_FACTORS": "2"}):
+        # The desktop's own setting last: its resource stays on this desktop's server.
+        for scale in ({"QT_SCALE_FACTOR": "2"}, {"QT_SCREEN_SCALE_FACTORS": "2"}, {"Xft.dpi": "192"}):
             with self.subTest(scale=scale):
-                app = self.start_app(scale)
+                if "Xft.dpi" in scale:
+                    subprocess.run(["xrdb", "-merge"], input="Xft.dpi: 192\n", text=True, check=True, timeout=20)
+                    self.addCleanup(run, "xrdb", "-remove")
+                app = self.start_app({k: v for k, v in scale.items() if k.startswith("QT_")})
                 launcher = wait_until(lambda: window_of_size(GAME_TITLE, app.pid, (2048, 1586)),
                                       what="launcher at scale 2")
                 lx, ly, _, _ = geometry(launcher)
