@@ -129,6 +129,9 @@ private Q_SLOTS:
         QTest::newRow("off") << own << QStringLiteral("shown") << 1 << false << QStringList() << QStringList {n(1)};
         QTest::newRow("off: none held") << own << QStringLiteral("boss") << 2 << false << QStringList()
                                         << QStringList {n(1), n(2)};
+        // Turned off from the tray menu while the Hide button hides the game, those held go.
+        QTest::newRow("off while held") << own << QStringLiteral("hide") << 2 << true << QStringList()
+                                        << QStringList {n(1), n(2)};
         QTest::newRow("another site") << other << QStringLiteral("shown") << 1 << true << QStringList()
                                       << QStringList {n(1)};
     }
@@ -164,6 +167,8 @@ private Q_SLOTS:
         if (held) {
             QVERIFY2(!balloon(), qPrintable(balloonText()));
             QCOMPARE(gameWin->Notices()->HeldCount(), on ? qMin(count, int(TGameNotices::Kept)) : 0);
+            if (shown.isEmpty() && on)
+                setNoticesOn(false);
             gameWin->BringToFront();
             QTRY_VERIFY(gameWin->isVisible() && !gameWin->isMinimized());
         }
