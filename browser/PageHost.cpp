@@ -13,3 +13,22 @@ TPageHost *TPageHost::Create(Role role, QWidget *parent)
         });
     return host;
 }
+
+void TPageHost::SetNotificationSite(const QUrl &address)
+{
+    const QString site = address.isValid() && !address.host().isEmpty() ? OriginOf(address) : QString();
+    if (site == FNotificationSite)
+        return;
+    FNotificationSite = site;
+    Q_EMIT NotificationSiteChanged();
+}
+
+QString TPageHost::OriginOf(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    const int port = address.port();
+    const bool usual = port == -1 || (scheme == QLatin1String("http") && port == 80)
+        || (scheme == QLatin1String("https") && port == 443);
+    return scheme + QStringLiteral("://") + address.host(QUrl::FullyEncoded)
+        + (usual ? QString() : QLatin1Char(':') + QString::number(port));
+}

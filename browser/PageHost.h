@@ -65,6 +65,14 @@ public:
     // Whether a filter is set; unlike the filter, safe to ask from any thread.
     bool FiltersNavigations() const { return FFiltered; }
 
+    // The one site (scheme, host and port) whose documents may show the player notifications (Notified);
+    // every other site is refused them, a frame of another site in its pages too. None until it is set;
+    // documents made from now on follow it.
+    void SetNotificationSite(const QUrl &address);
+    QString NotificationSite() const { return FNotificationSite; }
+    // "scheme://host[:port]", as the browser names a document's origin.
+    static QString OriginOf(const QUrl &address);
+
 Q_SIGNALS:
     void LoadStarted();
     void LoadProgress(int percent);
@@ -84,6 +92,10 @@ Q_SIGNALS:
     // unknown; then the saved file, or the place that was meant for it.
     void DownloadProgress(const QString &fileName, int percent);
     void DownloadFinished(const QString &path, bool ok);
+    // A notification of the page's (the web Notification API), from the notification site; the engine's
+    // own never show.
+    void Notified(const QString &title, const QString &body);
+    void NotificationSiteChanged();
 
 protected:
     explicit TPageHost(QWidget *parent)
@@ -93,5 +105,6 @@ protected:
 
 private:
     NavigationFilter FNavigationFilter;
+    QString FNotificationSite;
     std::atomic_bool FFiltered {false};
 };

@@ -138,3 +138,45 @@ class TestPages:
                             '<input id="password" name="password" type="password" autocomplete="current-password"'
                             ' style="top:70px"><input type="submit" style="top:120px" value="go"></form>'
                             '</body></html>')
+
+    def notify_page(self, site):
+        # The page's notifications: #go (or notifyAll() from a test) asks for permission and, after ?after=
+        # seconds, shows ?count= of them, "建筑完成 1".., each recording its show or error event in
+        # window.__events. With ?frame=1 a frame of the same page from the other host name (another site)
+        # posts its own permission and events up to window.__frame.
+        after = int_arg(self.query.get('after'), 0, 0, 60)
+        count = int_arg(self.query.get('count'), 1, 1, 20)
+        frame = ('<iframe id="other" style="width:300px;height:60px;border:0"></iframe>'
+                 '<script>var o = location.hostname === "localhost" ? "127.0.0.1" : "localhost";'
+                 'document.getElementById("other").src = "http://" + o + ":" + location.port'
+                 ' + "/test/notify?auto=1";</script>') if self.query.get('frame') == '1' else ''
+        auto = 'true' if self.query.get('auto') == '1' else 'false'
+        self.send_html(200, f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8">
+<title>通知</title><style>html,body{{margin:0;height:100%;background:#1a120b;color:#e6d6b4;font:16px sans-serif}}
+button{{font-size:20px;margin:20px}}</style></head><body>
+<button id="go" onclick="notifyAll()">{after} 秒后通知 {count} 次</button>
+<p>权限：<span id="permission"></span></p>{frame}
+<script>
+window.__events = [];
+window.__frame = null;
+document.getElementById('permission').textContent = Notification.permission;
+window.addEventListener('message', function (e) {{ window.__frame = e.data; }});
+function notifyAll(n, seconds) {{
+    n = n || {count};
+    return Notification.requestPermission().then(function (answer) {{
+        window.__answer = answer;
+        setTimeout(function () {{
+            for (var i = 1; i <= n; ++i) {{
+                var shown = new Notification('建筑完成 ' + i, {{body: '第 ' + i + ' 座建筑已经完成'}});
+                shown.onshow = shown.onerror = function (e) {{
+                    window.__events.push(e.type);
+                    if (parent !== window) parent.postMessage({{permission: Notification.permission,
+                        answer: window.__answer, events: window.__events}}, '*');
+                }};
+            }}
+        }}, (seconds === undefined ? {after} : seconds) * 1000);
+        return answer;
+    }});
+}}
+if ({auto}) notifyAll(1, 0);
+</script></body></html>""")

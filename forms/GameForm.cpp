@@ -5,6 +5,7 @@
 #include "ExImageButton.h"
 #include "FloatingPoint.h"
 #include "FramelessFrame.h"
+#include "GameNotices.h"
 #include "GlobalHotKey.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
@@ -291,6 +292,9 @@ void TgameWin::ArrangeControls()
     GameWeb->setGeometry(layout.GameWeb);
     FProgress->setGeometry(layout.GameWebFrame.x(), layout.GameWebFrame.y() - 1, layout.GameWebFrame.width(), 2);
     FProgress->raise();
+    // Between the logos and the links, above the progress line (the page's own window covers the rest).
+    FNotices->PlaceLine(QRect(QPoint(img1->geometry().right() + 12, layout.TitlebarMid.top()),
+                              QPoint(layout.TitlebarRight.left() - 4, layout.GameWebFrame.top() - 2)));
 }
 
 void TgameWin::UpdateMaxRestore()

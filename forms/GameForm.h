@@ -11,6 +11,7 @@
 class ExImage;
 class GlobalHotKey;
 class ExImageButton;
+class TGameNotices;
 class QShortcut;
 class TFramelessFrame;
 class TPageHost;
@@ -63,6 +64,8 @@ public:
     QString BossKeyReach();
     quint32 HotKeyAtom() const { return FHotKeyAtom; }
     TPageHost *GamePage() const { return GameWeb; }
+    // The page's notifications as the player sees them.
+    TGameNotices *Notices() const { return FNotices; }
     bool IsFullScreen() const { return FFullScreen.isActive(); }
     // The page as shown, saved as a picture in the screenshots folder; the tray says where, or why not.
     void TakeScreenshot();
@@ -175,6 +178,7 @@ private:
     QWidget *GameWebFrame = nullptr;
     TPageHost *GameWeb = nullptr;
     TProgressLine *FProgress = nullptr;
+    TGameNotices *FNotices = nullptr;
     QShortcut *FLeaveFullScreen = nullptr;
     TFullScreen FFullScreen;
     bool FPageFullScreen = false; // an element of the page has the screen

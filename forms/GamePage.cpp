@@ -1,9 +1,12 @@
-// The game window's page hook-up: progress line, downloads, full screen, page script.
+// The game window's page hook-up: progress line, downloads, full screen, notifications, page script.
 #include "GameForm.h"
+#include "GameNotices.h"
+#include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "PageHost.h"
 #include "ProgressLine.h"
 #include "TrayMenu.h"
+#include "startForm.h"
 
 #include <QShortcut>
 #include <QShowEvent>
@@ -50,6 +53,13 @@ void TgameWin::CreatePage()
         FDownloadPercent = -2;
         ShowProgress();
     });
+
+    // Only the game's own site may tell the player anything.
+    GameWeb->SetNotificationSite(QUrl(LaunchProfile().WebsiteUrl));
+    FNotices = new TGameNotices(this, [this](const QString &title, const QString &text) {
+        return startWin && startWin->ShowGameNotice(title, text, windowIcon());
+    });
+    connect(GameWeb, &TPageHost::Notified, FNotices, &TGameNotices::Notify);
     GameWeb->setFocus();
 }
 

@@ -14,7 +14,12 @@ void TstartWin::CreateTrayMenu()
 {
     FTrayMenu = new TTrayMenu(this);
     TrayIcon1->setContextMenu(FTrayMenu);
-    connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] { ShellOpen(FMessageOpens); });
+    connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] {
+        if (!FMessageBringsGame)
+            ShellOpen(FMessageOpens);
+        else if (gameWin && !gameWin->IsClosing())
+            gameWin->BringToFront();
+    });
 }
 
 void TstartWin::DownloadFinished(const QString &path, bool ok)
@@ -28,8 +33,19 @@ bool TstartWin::ShowTrayMessage(const QString &text, bool ok, const QString &ope
     if (!TrayAvailable() || !TrayIcon1->isVisible())
         return false;
     FMessageOpens = openOnClick;
+    FMessageBringsGame = false;
     TrayIcon1->showMessage(QApplication::applicationName(), text,
                            ok ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
+    return true;
+}
+
+bool TstartWin::ShowGameNotice(const QString &title, const QString &text, const QIcon &icon)
+{
+    if (!TrayAvailable() || !TrayIcon1->isVisible())
+        return false;
+    FMessageOpens.clear();
+    FMessageBringsGame = true;
+    TrayIcon1->showMessage(title, text, icon);
     return true;
 }
 

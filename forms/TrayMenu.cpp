@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "GameForm.h"
+#include "GameNotices.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "SetupForm.h"
@@ -9,6 +10,7 @@
 
 static const LaunchProfile Profile;
 static const QString MutedValueName = QStringLiteral("Muted");
+static const QString NoticesValueName = QStringLiteral("Notifications");
 
 static TgameWin *OpenGame()
 {
@@ -29,6 +31,9 @@ TTrayMenu::TTrayMenu(QWidget *parent)
     Screenshot = item(QStringLiteral("Screenshot"), &TTrayMenu::ScreenshotClick);
     Screenshot->setText(QStringLiteral("截图"));
     Mute = item(QStringLiteral("Mute"), &TTrayMenu::MuteClick);
+    Notices = item(QStringLiteral("Notices"), &TTrayMenu::NoticesClick);
+    Notices->setText(QStringLiteral("游戏通知"));
+    Notices->setCheckable(true);
     Repair = item(QStringLiteral("Repair"), &TTrayMenu::RepairClick);
     Repair->setText(QStringLiteral("修复并重新载入"));
     ClearAll = item(QStringLiteral("ClearAll"), &TTrayMenu::ClearAllClick);
@@ -49,6 +54,7 @@ void TTrayMenu::Refresh()
     for (QAction *action : {ShowHide, Screenshot, Repair, ClearAll})
         action->setEnabled(game);
     Mute->setText(PlayerMuted() ? QStringLiteral("取消静音") : QStringLiteral("静音"));
+    Notices->setChecked(PlayerNoticesOn());
 }
 
 // As the tray icon's left click.
@@ -69,6 +75,13 @@ void TTrayMenu::ScreenshotClick()
 void TTrayMenu::MuteClick()
 {
     SetPlayerMuted(!PlayerMuted());
+    Refresh();
+}
+
+// A checkable action is checked already when it is triggered: the setting follows the check.
+void TTrayMenu::NoticesClick()
+{
+    SetPlayerNoticesOn(Notices->isChecked());
     Refresh();
 }
 
@@ -111,4 +124,20 @@ void SetPlayerMuted(bool muted)
     WriteRegString(Profile.RegistryKey, MutedValueName, muted ? QStringLiteral("1") : QStringLiteral("0"));
     if (TgameWin *game = OpenGame())
         game->ApplyMute();
+}
+
+bool PlayerNoticesOn()
+{
+    try {
+        return ReadRegString(Profile.RegistryKey, NoticesValueName) != QLatin1String("0");
+    } catch (const ERegistryException &) {
+        return true; // a damaged value: as never set
+    }
+}
+
+void SetPlayerNoticesOn(bool on)
+{
+    WriteRegString(Profile.RegistryKey, NoticesValueName, on ? QStringLiteral("1") : QStringLiteral("0"));
+    if (TgameWin *game = OpenGame(); game && !on)
+        game->Notices()->Drop();
 }

@@ -15,6 +15,7 @@ public:
     QAction *ShowHide = nullptr;
     QAction *Screenshot = nullptr;
     QAction *Mute = nullptr;
+    QAction *Notices = nullptr; // checked while the game's notifications show
     QAction *Repair = nullptr;
     QAction *ClearAll = nullptr;
     QAction *Settings = nullptr;
@@ -27,6 +28,7 @@ private:
     void ShowHideClick();
     void ScreenshotClick();
     void MuteClick();
+    void NoticesClick();
     void RepairClick();
     void ClearAllClick();
     void SettingsClick();
@@ -37,3 +39,7 @@ private:
 // applies it to the open game window.
 bool PlayerMuted();
 void SetPlayerMuted(bool muted);
+// Whether the game page's notifications show, kept the same way (`Notifications`, on unless "0");
+// turned off, those held while the game is hidden go too.
+bool PlayerNoticesOn();
+void SetPlayerNoticesOn(bool on);

@@ -54,6 +54,9 @@ public:
     // Says `text` through the tray icon; a click on the message opens `openOnClick` when given. False where
     // there is no tray to say it.
     bool ShowTrayMessage(const QString &text, bool ok, const QString &openOnClick = {});
+    // Says a notification of the game page's through the tray icon, with the game's icon; a click on it
+    // brings the game window forward. False where there is no tray to say it.
+    bool ShowGameNotice(const QString &title, const QString &text, const QIcon &icon);
     // The tray icon's menu.
     TTrayMenu *TrayMenu() const { return FTrayMenu; }
 
@@ -105,6 +108,7 @@ private:
     TrayWatch *FTrayWatch = nullptr;
     TTrayMenu *FTrayMenu = nullptr;
     QString FMessageOpens; // what a click on the tray icon's last message opens
+    bool FMessageBringsGame = false; // or, for a game's notification, the game window forward
     QPoint FDragOrigin;
     bool FDragPending = false;
     bool FManualDrag = false;

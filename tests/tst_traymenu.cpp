@@ -210,8 +210,9 @@ private Q_SLOTS:
         }
         QCOMPARE(texts,
                  QStringList({QStringLiteral("显示游戏 (off)"), QStringLiteral("截图 (off)"), QStringLiteral("静音"),
-                              QStringLiteral("修复并重新载入 (off)"), QStringLiteral("清除全部数据并重新登录… (off)"),
-                              QStringLiteral("老板键设置…"), QStringLiteral("退出")}));
+                              QStringLiteral("游戏通知"), QStringLiteral("修复并重新载入 (off)"),
+                              QStringLiteral("清除全部数据并重新登录… (off)"), QStringLiteral("老板键设置…"),
+                              QStringLiteral("退出")}));
 
         openGame();
         // A right click on the tray icon shows the menu, up to date.

@@ -12,6 +12,7 @@
 #include "Leave.h"
 #include "LoadProgress.h"
 #include "NewWindows.h"
+#include "Notifications.h"
 #include "OfflinePage.h"
 #include "PageScript.h"
 #include "PageWindow.h"
@@ -26,14 +27,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
 #include <QPointer>
-#include <QStandardPaths>
-#include <QWindow>
-#include <unistd.h>
 
 namespace {
 
@@ -90,6 +84,7 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
               FRequests,
               FSignIn,
               new TChromiumDrops(send, this, FZoom),
+              new TChromiumNotifications(send, this),
               new TChromiumViewSize(
                   send, FPipe, [this] { return FTarget; },
                   [this] { return (QSizeF(size()) * devicePixelRatioF() / FBrowser->Scale()).toSize(); }, this)};
