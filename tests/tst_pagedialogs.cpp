@@ -3,6 +3,7 @@
 #include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
 #include "ProgramWindows.h"
+#include "ShownGate.h"
 #include "followForm.h"
 #include "startForm.h"
 
@@ -252,6 +253,45 @@ private Q_SLOTS:
         QVERIFY(zoomed);
         pressKeys(QStringLiteral("ctrl+0"));
         QTRY_COMPARE(qRound(view()->ZoomFactor() * 100), 100);
+    }
+
+    // While the game window is hidden (the boss key, Hide) nothing of its page shows: what the page asks
+    // waits, the page waiting for the answer, and a dialog open when the window went comes back with it. The
+    // launcher's page, hidden behind the game, waits while the game is hidden too.
+    void hiddenWindowHoldsDialogs()
+    {
+        TPageHost *launcher = followWin->startWeb;
+        QVERIFY(!program.launcher->isVisible());
+        const auto shows = [](const QStringList &captions) {
+            return QTest::qWaitFor([&] { return shownDialogs() == captions; }, 10000);
+        };
+        const QStringList game {Profile.DisplayName};
+        gameWin->hide();
+        RunPageScriptAndWait(view(),
+                             QStringLiteral("window.answer = null;"
+                                            "setTimeout(() => { window.answer = String(confirm('先存档吗')); }); 1"));
+        RunPageScriptAndWait(launcher,
+                             QStringLiteral("window.shown = false;"
+                                            "setTimeout(() => { alert('公告'); window.shown = true; }); 1"));
+        QVERIFY(QTest::qWaitFor([&] { return TShownGate::Of(gameWin)->Waiting() == 1; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return TShownGate::Of(launcher)->Waiting() == 1; }, 10000));
+        QCOMPARE(shownDialogs(), QStringList());
+
+        // Shown, both ask; hidden again, the open ones go with the window and come back with it.
+        gameWin->show();
+        QVERIFY2(shows(game + game), qPrintable(shownDialogs().join(QLatin1Char('|'))));
+        gameWin->hide();
+        QCOMPARE(shownDialogs(), QStringList());
+        gameWin->show();
+        QVERIFY2(shows(game + game), qPrintable(shownDialogs().join(QLatin1Char('|'))));
+        SaveDesktopPicture(QStringLiteral("dialogs-back-with-the-game"));
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                box->button(QMessageBox::Ok)->click();
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] { return RunPageScriptAndWait(launcher, QStringLiteral("window.shown"), 1000).toBool(); }, 10000));
+        QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.answer")).toString(), QStringLiteral("true"));
     }
 
     // The game window closed while its page's dialog is open (the program ending, the close question from

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "PageDialogs.h"
+#include "ShownGate.h"
 
 #include <QCheckBox>
 #include <QInputDialog>
@@ -237,6 +238,12 @@ void TChromiumDialogs::Ask(TAsked asked)
 
 void TChromiumDialogs::ShowNext()
 {
+    // While the window is hidden the page waits for its answer, as in a background tab.
+    TShownGate *gate = TShownGate::Of(FHost);
+    if (!FOpen && !FWaiting.isEmpty() && !gate->IsOpen()) {
+        gate->WhenShown(this, [this] { ShowNext(); });
+        return;
+    }
     while (!FOpen && !FWaiting.isEmpty()) {
         const TAsked asked = FWaiting.takeFirst();
         if (Stopped(asked))

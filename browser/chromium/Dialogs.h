@@ -17,7 +17,7 @@ class QWidget;
 // The page's frames ask the same way, every frame of another site than the page's named in its dialogs.
 // One dialog of the page shows at a time, the others waiting for its answer; from the third of one site
 // in a row the player may stop that site's dialogs, answered at once as dismissed until the page loads
-// again.
+// again. While the window is hidden they wait for it (TShownGate), the page waiting for the answer.
 class TChromiumDialogs : public TChromiumPart
 {
     Q_OBJECT

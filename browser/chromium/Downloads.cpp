@@ -2,13 +2,16 @@
 
 #include "DevToolsPipe.h"
 #include "SaveAs.h"
+#include "ShownGate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QWidget>
+#include <QWindow>
 
 TChromiumDownloads::TChromiumDownloads(TDevToolsPipe *pipe, Over over, QObject *parent)
     : QObject(parent)
@@ -85,20 +88,36 @@ void TChromiumDownloads::BrowserEvent(const QString &method, const QJsonObject &
 void TChromiumDownloads::AskNext()
 {
     while (!FAsking && !FTurns.isEmpty()) {
-        const QString id = FTurns.takeFirst();
-        if (FDownloads.contains(id))
-            Ask(id);
+        const QString id = FTurns.constFirst();
+        if (!FDownloads.contains(id)) {
+            FTurns.removeFirst();
+            continue;
+        }
+        // Over a hidden window it waits, the browser writing on meanwhile; with no window to stand for a
+        // frame's page it waits for the player to come back to one of ours.
+        QWidget *over = FOver(FDownloads.value(id).Frame);
+        if (!over) {
+            connect(qApp, &QGuiApplication::focusWindowChanged, this, &TChromiumDownloads::AskNext,
+                    Qt::SingleShotConnection);
+            return;
+        }
+        TShownGate *gate = TShownGate::Of(over);
+        if (!gate->IsOpen()) {
+            gate->WhenShown(this, [this] { AskNext(); });
+            return;
+        }
+        FTurns.removeFirst();
+        Ask(id, over);
     }
 }
 
 // Opened, not run: the browser goes on loading while the player decides.
-void TChromiumDownloads::Ask(const QString &id)
+void TChromiumDownloads::Ask(const QString &id, QWidget *over)
 {
     TDownload &download = FDownloads[id];
     download.Waiting = false;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    QWidget *over = FOver(download.Frame);
-    QFileDialog *dialog = SaveAs::Dialog(over ? over->window() : nullptr, QDir(folder).filePath(download.Name));
+    QFileDialog *dialog = SaveAs::Dialog(over->window(), QDir(folder).filePath(download.Name));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     download.Asking = dialog;
     FAsking = dialog;
@@ -142,8 +161,14 @@ void TChromiumDownloads::Ended(const QString &id)
     // is whole in its place.
     if (ok && !SaveAs::Place(Loading(id), download.Target, &why)) {
         ok = false;
-        QWidget *over = FOver(download.Frame);
-        SaveAs::TellNotSaved(over ? over->window() : nullptr, download.Target, why);
+        QPointer<QWidget> over = FOver(download.Frame);
+        const auto tell = [over, target = download.Target, why] {
+            SaveAs::TellNotSaved(over ? over->window() : nullptr, target, why);
+        };
+        if (over)
+            TShownGate::Of(over)->WhenShown(over, tell);
+        else
+            tell();
     }
     RemoveLoading(id);
     if (!download.Target.isEmpty())

@@ -13,7 +13,8 @@ class TDevToolsPipe;
 // What the pages download on Chromium: the save dialog asks where over the
 // game window, the browser writes into a folder of ours meanwhile, and only a complete download is moved
 // to the place the player chose. A refused, cancelled or broken-off one leaves nothing in view. One save
-// dialog shows at a time: a page that starts several downloads gets them asked in turn.
+// dialog shows at a time: a page that starts several downloads gets them asked in turn, and over a hidden
+// window (TShownGate) once it is shown again.
 class TChromiumDownloads : public QObject
 {
     Q_OBJECT
@@ -43,7 +44,7 @@ private:
         QString Done; // the browser's finished state, empty while it runs
     };
     void AskNext();
-    void Ask(const QString &id);
+    void Ask(const QString &id, QWidget *over);
     void Answered(const QString &id, const QString &target);
     void Ended(const QString &id);
     QString Loading(const QString &id) const;

@@ -1,6 +1,7 @@
 #include "Leave.h"
 
 #include "PageDialogs.h"
+#include "ShownGate.h"
 
 #include <QMessageBox>
 #include <QUuid>
@@ -68,15 +69,16 @@ bool TChromiumLeave::PageEvent(const QString &method, const QJsonObject &params)
         return false;
     FAnswered = true;
     Command(QStringLiteral("Page.handleJavaScriptDialog"), {{QStringLiteral("accept"), false}});
-    Ask();
+    // Asked once the player can see it: the page stays meanwhile.
+    TShownGate::Of(FHost)->WhenShown(this,
+                                     [this, method = std::exchange(FDepartureMethod, QString()),
+                                      params = FDepartureParams] { Ask(method, params); });
     return true;
 }
 
 // Opened, not run: the host goes on hearing the browser meanwhile.
-void TChromiumLeave::Ask()
+void TChromiumLeave::Ask(const QString &method, const QJsonObject &params)
 {
-    const QString method = std::exchange(FDepartureMethod, QString());
-    const QJsonObject params = FDepartureParams;
     QMessageBox *box = PageDialogs::Confirm(PageDialogs::LeaveText(), FHost->window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QDialog::finished, this, [this, box, method, params] {

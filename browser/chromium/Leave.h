@@ -22,7 +22,7 @@ public:
     bool PageEvent(const QString &method, const QJsonObject &params) override;
 
 private:
-    void Ask();
+    void Ask(const QString &method, const QJsonObject &params);
     void Leave(const QString &method, const QJsonObject &params);
 
     QWidget *FHost;

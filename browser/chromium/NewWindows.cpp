@@ -1,7 +1,12 @@
 #include "NewWindows.h"
 
-TChromiumNewWindows::TChromiumNewWindows(Send send, Close close, QObject *parent)
-    : TChromiumPart(std::move(send), parent)
+#include "ShownGate.h"
+
+#include <QWidget>
+
+TChromiumNewWindows::TChromiumNewWindows(Send send, Close close, QWidget *host)
+    : TChromiumPart(std::move(send), host)
+    , FHost(host)
     , FClose(std::move(close))
 {
 }
@@ -30,8 +35,9 @@ bool TChromiumNewWindows::WindowOpen(const QString &method, const QJsonObject &p
     // The program's own pages, opened from the first one, and windows that name no address yet.
     if (address.isEmpty() || address.scheme() == QLatin1String("about"))
         return true;
-    // A page opening windows by itself hands the desktop none.
-    if (params.value(QStringLiteral("userGesture")).toBool())
+    // A page opening windows by itself hands the desktop none; nor does one in a hidden window, which no
+    // click can have reached since (the browser counts one from a few seconds before).
+    if (params.value(QStringLiteral("userGesture")).toBool() && TShownGate::Of(FHost)->IsOpen())
         Q_EMIT Requested(address);
     return true;
 }

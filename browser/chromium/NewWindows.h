@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+class QWidget;
+
 // The windows the page opens on Chromium: none is shown. Each is closed as soon as the browser makes it,
 // before it shows or runs anything (a javascript: address, an alert that would hold the game's page with
 // it). The address goes to whoever asked for it, once, and only where the browser says the page or the
@@ -15,7 +17,7 @@ class TChromiumNewWindows : public TChromiumPart
 public:
     using Close = std::function<void(const QString &targetId)>;
 
-    TChromiumNewWindows(Send send, Close close, QObject *parent);
+    TChromiumNewWindows(Send send, Close close, QWidget *host);
 
     // The browser made a window of the page's or of one of its frames'.
     void Created(const QString &targetId);
@@ -29,5 +31,6 @@ Q_SIGNALS:
 private:
     bool WindowOpen(const QString &method, const QJsonObject &params);
 
+    QWidget *FHost;
     Close FClose;
 };

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "PageDialogs.h"
 #include "PageHost.h"
+#include "ShownGate.h"
 #include "SignInDialog.h"
 
 #include <QJsonArray>
@@ -95,6 +96,7 @@ void TChromiumSignIn::Ask(const QJsonObject &params, const Send &session)
         session(QStringLiteral("Fetch.continueWithAuth"),
                 {{QStringLiteral("requestId"), request}, {QStringLiteral("authChallengeResponse"), response}}, {});
     });
-    // Opened, not run: the host goes on hearing the browser while the request waits.
-    dialog->open();
+    // Opened, not run: the host goes on hearing the browser while the request waits, also for the window to
+    // be shown again.
+    TShownGate::Of(owner)->WhenShown(dialog, [dialog] { dialog->open(); });
 }

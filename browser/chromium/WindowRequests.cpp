@@ -1,8 +1,10 @@
 #include "WindowRequests.h"
 
 #include "KeyHold.h"
+#include "ShownGate.h"
 
 #include <QTimer>
+#include <QUuid>
 #include <QWidget>
 
 namespace {
@@ -55,6 +57,33 @@ const char LeaveScript[] = R"JS((function () {
     replace('webkitCancelFullScreen', false);
 })();)JS";
 
+// In the page's own world too: while the window is hidden the page's request is refused as the browser
+// refuses one it does not allow. The browser would grant it at once, and the page would learn of it only once
+// it draws again, shown. Told by events whose names the page cannot know.
+const char HiddenScript[] = R"JS((function (word) {
+    if (window !== top) return;
+    var hidden = false;
+    document.addEventListener(word + '-hidden', function () { hidden = true; }, true);
+    document.addEventListener(word + '-shown', function () { hidden = false; }, true);
+    function refuse(name, promised) {
+        var own = Element.prototype[name];
+        if (typeof own !== 'function') return;
+        var f = {[name]: function () {
+            if (!hidden) return own.apply(this, arguments);
+            var element = this;
+            setTimeout(function () {
+                element.dispatchEvent(new Event('fullscreenerror', {bubbles: true, composed: true}));
+            });
+            return promised ? Promise.reject(new TypeError('Permissions check failed')) : undefined;
+        }}[name];
+        Object.defineProperty(Element.prototype, name, {value: f, writable: true, configurable: true,
+            enumerable: true});
+    }
+    refuse('requestFullscreen', true);
+    refuse('webkitRequestFullscreen', false);
+    refuse('webkitRequestFullScreen', false);
+})('%1');)JS";
+
 } // namespace
 
 TChromiumWindowRequests::TChromiumWindowRequests(Send send, QWidget *host, std::function<QSize()> viewport,
@@ -63,7 +92,14 @@ TChromiumWindowRequests::TChromiumWindowRequests(Send send, QWidget *host, std::
     , FHost(host)
     , FViewport(std::move(viewport))
     , FRunInOurWorld(std::move(runInOurWorld))
+    , FWord(QStringLiteral("zorvek-shown-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
+}
+
+void TChromiumWindowRequests::TellShown()
+{
+    FRunInOurWorld(QStringLiteral("document.dispatchEvent(new Event('%1-%2'))")
+                       .arg(FWord, FGate->IsOpen() ? QStringLiteral("shown") : QStringLiteral("hidden")));
 }
 
 void TChromiumWindowRequests::Exit()
@@ -96,6 +132,12 @@ void TChromiumWindowRequests::Attached()
     AddToWorld(OurWorld(), FullScreenBinding, QString::fromLatin1(FullScreenScript));
     AddToWorld(QString(), CloseBinding, QString::fromLatin1(CloseScript));
     AddToWorld(QString(), LeaveBinding, QString::fromLatin1(LeaveScript));
+    Command(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+            {{QStringLiteral("source"), QString::fromLatin1(HiddenScript).arg(FWord)}});
+    if (!FGate) {
+        FGate = TShownGate::Of(FHost);
+        connect(FGate, &TShownGate::Changed, this, &TChromiumWindowRequests::TellShown);
+    }
 }
 
 bool TChromiumWindowRequests::PageEvent(const QString &method, const QJsonObject &params)
@@ -104,6 +146,9 @@ bool TChromiumWindowRequests::PageEvent(const QString &method, const QJsonObject
     if (method == QLatin1String("Page.frameNavigated")
         && !params.value(QStringLiteral("frame")).toObject().contains(QStringLiteral("parentId"))) {
         SetFullScreen(false);
+        // A document that came while the window is hidden starts out hidden too.
+        if (FGate && !FGate->IsOpen())
+            TellShown();
         return false;
     }
     const QString fullScreen = BindingCall(method, params, FullScreenBinding);

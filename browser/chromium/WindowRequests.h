@@ -2,15 +2,18 @@
 
 #include "Part.h"
 
+#include <QPointer>
 #include <QSize>
 
 class QWidget;
+class TShownGate;
 
 // What the page asks of the game window on Chromium: the whole screen for one of its elements (the
 // browser grants it at once, its window taking the screen's size, so the window follows) and, by its
 // window.close(), to be closed. That close is the window's question: the browser
 // would close its page at once, so the page's function asks us instead. While the page has the screen
-// the window takes Escape from the browser, which would keep it for a full screen it never leaves.
+// the window takes Escape from the browser, which would keep it for a full screen it never leaves. While the
+// window is hidden the page's requests for the screen are refused.
 class TChromiumWindowRequests : public TChromiumPart
 {
     Q_OBJECT
@@ -35,6 +38,8 @@ Q_SIGNALS:
 private:
     void SetFullScreen(bool on);
     void ExitWhenSized();
+    // The page's world learns whether the window shows.
+    void TellShown();
 
     QWidget *FHost;
     bool FFullScreen = false;
@@ -42,4 +47,6 @@ private:
     std::function<void(const QString &)> FRunInOurWorld;
     bool FExiting = false;
     int FSizeChecks = 0;
+    QString FWord; // the events that tell the page's world, their names the page cannot know
+    QPointer<TShownGate> FGate;
 };
