@@ -381,14 +381,20 @@ private Q_SLOTS:
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), click ? QStringLiteral("邀请码 ZV-2026") : own);
     }
 
-    // What a game portal never needs is refused without a question.
+    // No question of the browser's: the game's site is granted notifications by us, as the tray's messages,
+    // while the browser's own permission stays refused.
     void permissionsRefused()
     {
-        RunPageScriptAndWait(view(), QStringLiteral("Notification.requestPermission().then(p => window.np = p); 1"));
+        RunPageScriptAndWait(view(), QStringLiteral("Notification.requestPermission().then(p => window.np = p);"
+                                                    "navigator.permissions.query({name: 'notifications'})"
+                                                    ".then(s => window.bp = s.state); 1"));
         (void)QTest::qWaitFor(
-            [] { return !RunPageScriptAndWait(view(), QStringLiteral("window.np || ''"), 1000).toString().isEmpty(); },
+            [] {
+                return RunPageScriptAndWait(view(), QStringLiteral("!!(window.np && window.bp)"), 1000).toBool();
+            },
             10000);
-        QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("window.np || ''")).toString(), QStringLiteral("denied"));
+        QCOMPARE(RunPageScriptAndWait(view(), QStringLiteral("(window.np || '') + ' ' + (window.bp || '')")).toString(),
+                 QStringLiteral("granted denied"));
         QVERIFY(!QApplication::activeModalWidget());
     }
 

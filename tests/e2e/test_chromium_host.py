@@ -224,7 +224,8 @@ class ChromiumHostPage(ChromiumWindow):
         # What a game never needs is refused at once, with no question of the browser's.
         self.press("ask")
         wait_until(lambda: len(reports("permission")) >= 3, what="the page's three answers")
-        self.assertIn("notifications denied", reports("permission"))
+        # Notifications are the game site's by us (the tray's messages), never the browser's question.
+        self.assertIn("notifications granted", reports("permission"))
         self.assertIn("geolocation 1", reports("permission"))  # PERMISSION_DENIED
         self.assertNotIn("camera given", reports("permission"))
 
