@@ -53,6 +53,7 @@ class ChromiumNothingOfItsOwn(ChromiumWindow):
     GREEN = (0, 128, 64)
     PAGES = {"test_custom_scheme_by_redirect": "/test/outside?way=link",
              "test_custom_scheme_from_a_frame": "/test/outside?way=frame",
+             "test_custom_scheme_by_redirect_in_a_frame": "/test/outside?way=frame&in=link",
              "test_custom_scheme_from_a_script": "/test/outside?way=script",
              "test_sign_in_for_a_picture": "/test/auth-parts?part=img",
              "test_sign_in_for_a_script": "/test/auth-parts?part=script",
@@ -88,15 +89,14 @@ class ChromiumNothingOfItsOwn(ChromiumWindow):
         self.assertEqual(self.browser_notes(), [])
         self.assertEqual(self.opened(), [])
 
-    # Neither the Fetch domain nor the navigate event hears of a redirect to another scheme: the browser
-    # still asks.
-    @unittest.expectedFailure
     def test_custom_scheme_by_redirect(self):
         self.left_for_custom_scheme()
 
-    # The frame's own navigation still reaches the browser's question.
-    @unittest.expectedFailure
     def test_custom_scheme_from_a_frame(self):
+        self.left_for_custom_scheme()
+
+    # The cross-site frame's redirect is held in the frame's own session.
+    def test_custom_scheme_by_redirect_in_a_frame(self):
         self.left_for_custom_scheme()
 
     def test_custom_scheme_from_a_script(self):
