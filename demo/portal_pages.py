@@ -100,18 +100,21 @@ class TestPages:
 
     def outside_page(self, site):
         # One control over the whole page, green (0, 128, 64), that leaves for zorvektest: by ?way=: a link
-        # the portal redirects, a script setting location, or a frame from the other host name (another
-        # site) whose own script sets its location.
+        # the portal redirects (it tells the portal when the pointer comes over it), a script setting
+        # location, or a frame from the other host name (another site) whose own script sets its location
+        # (its own redirected link with &in=link).
         way = self.query.get('way', 'script')
+        inner = 'link' if self.query.get('in') == 'link' else 'script&to=frame'
         style = ('<style>html,body{margin:0;height:100%;background:#008040}'
                  '#go{position:fixed;inset:0;display:block;width:100%;height:100%;border:0;margin:0;'
                  'background:#008040}</style>')
         if way == 'link':
-            body = '<a id="go" href="/test/redirect?to=zorvektest://link"></a>'
+            body = ('<a id="go" href="/test/redirect?to=zorvektest://link" onmouseenter="navigator.sendBeacon('
+                    '\'/ztweb/beacon?page=outside&ev=hover\')"></a>')
         elif way == 'frame':
             body = ('<iframe id="go"></iframe><script>var o = location.hostname === "localhost" ? "127.0.0.1"'
                     ' : "localhost"; document.getElementById("go").src = "http://" + o + ":" + location.port'
-                    ' + "/test/outside?way=script&to=frame";</script>')
+                    f' + "/test/outside?way={inner}";</script>')
         else:
             to = re.sub(r'[^a-z]', '', self.query.get('to', 'script'))
             body = (f'<button id="go" onclick="navigator.sendBeacon(\'/ztweb/beacon?page=outside&ev=click\');'

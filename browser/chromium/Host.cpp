@@ -95,8 +95,6 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
         },
         this);
     connect(FNewWindows, &TChromiumNewWindows::Requested, this, &TPageHost::NewWindowRequested);
-    FFrames = new TChromiumFrames(send, FPipe, FParts + QList<TChromiumPart *> {FNewWindows}, this);
-    FParts.append(FFrames);
     FStartPage = new TChromiumStartPage(
         send,
         [this] {
@@ -112,6 +110,8 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
     auto *progress = new TChromiumLoadProgress(send, this, [this] { return FTarget; });
     connect(progress, &TChromiumLoadProgress::Progress, this, &TPageHost::LoadProgress);
     FParts << progress << new TChromiumSchemeGuard(send, this) << FNewWindows;
+    // Made last: every other part is told of the page's frames of other sites, and of their events.
+    FParts.append(FFrames = new TChromiumFrames(send, FPipe, FParts, this));
     connect(FBrowser, &TBrowser::Died, this, &TChromiumHost::BrowserDied);
     auto *comingBack = new TComingBack(this);
     connect(FBrowser, &TBrowser::Died, comingBack, &TComingBack::Show);

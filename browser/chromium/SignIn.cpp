@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "PageDialogs.h"
 #include "PageHost.h"
+#include "SchemeGuard.h"
 #include "ShownGate.h"
 #include "SignInDialog.h"
 
@@ -23,6 +24,9 @@ TDevToolsPipe::Answer TChromiumSignIn::Answer() const
     return [host = FHost](const QString &method, const QJsonObject &params, const QString &) -> TDevToolsPipe::Command {
         if (method != QLatin1String("Fetch.requestPaused"))
             return {};
+        const TDevToolsPipe::Command response = TChromiumSchemeGuard::HeldResponse(params);
+        if (!response.method.isEmpty())
+            return response;
         const QString address
             = params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString();
         const bool document = params.value(QStringLiteral("resourceType")).toString() == QLatin1String("Document");
@@ -37,29 +41,37 @@ TDevToolsPipe::Answer TChromiumSignIn::Answer() const
 
 namespace {
 
-// Every request: its sign-in is asked of the Fetch domain only while it holds the request.
-const QJsonObject Everything {{QStringLiteral("urlPattern"), QStringLiteral("*")}};
+// Every request: its sign-in is asked of the Fetch domain only while it holds the request. And every
+// document's response, for the redirects the scheme guard refuses.
+QJsonArray Patterns()
+{
+    return {QJsonObject {{QStringLiteral("urlPattern"), QStringLiteral("*")}},
+            TChromiumSchemeGuard::DocumentResponses()};
+}
 
 } // namespace
 
 void TChromiumSignIn::Attached()
 {
     Command(QStringLiteral("Fetch.enable"),
-            {{QStringLiteral("patterns"), QJsonArray {Everything}}, {QStringLiteral("handleAuthRequests"), true}});
+            {{QStringLiteral("patterns"), Patterns()}, {QStringLiteral("handleAuthRequests"), true}});
 }
 
 void TChromiumSignIn::FrameAttached(const Send &frame)
 {
     // After the dialogs part's: this one holds our questions too, which that part answers first.
     frame(QStringLiteral("Fetch.enable"),
-          {{QStringLiteral("patterns"), QJsonArray {Everything}}, {QStringLiteral("handleAuthRequests"), true}}, {});
+          {{QStringLiteral("patterns"), Patterns()}, {QStringLiteral("handleAuthRequests"), true}}, {});
 }
 
 bool TChromiumSignIn::FrameEvent(const QString &method, const QJsonObject &params, const Send &frame)
 {
     if (method == QLatin1String("Fetch.requestPaused")) {
-        frame(QStringLiteral("Fetch.continueRequest"),
-              {{QStringLiteral("requestId"), params.value(QStringLiteral("requestId"))}}, {});
+        TDevToolsPipe::Command answer = TChromiumSchemeGuard::HeldResponse(params);
+        if (answer.method.isEmpty())
+            answer = {QStringLiteral("Fetch.continueRequest"),
+                      {{QStringLiteral("requestId"), params.value(QStringLiteral("requestId"))}}};
+        frame(answer.method, answer.params, {});
         return true;
     }
     if (method != QLatin1String("Fetch.authRequired"))

@@ -10,7 +10,8 @@ class TPageHost;
 // the requests the Fetch domain holds, so it holds them all; each goes on at once from the pipe's thread,
 // a document waiting for our thread only where the host's navigation filter is to decide on it, so that
 // the game page's first load does not wait for the window's first picture. A cross-site frame's requests
-// are held in its own session and let go from our thread.
+// are held in its own session and let go from our thread. Documents' responses are held too, for the scheme
+// guard to answer their redirects.
 class TChromiumSignIn : public TChromiumPart
 {
     Q_OBJECT

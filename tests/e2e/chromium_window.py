@@ -65,6 +65,14 @@ class ChromiumWindow(DesktopTestCase):
                 found.append(line.strip())
         return found
 
+    def page_area(self):
+        """Where the game page shows: the page window's place in the game window, as X has it (xdotool's
+        geometry of a child window is off by its parent's offset)."""
+        tree = run("xwininfo", "-tree", "-id", str(wait_until(self.page_window, what="page window")))
+        info = run("xwininfo", "-id", re.search(r"Parent window id: (0x[0-9a-f]+)", tree).group(1))
+        return tuple(int(re.search(r"%s:\s+(-?\d+)" % name, info).group(1))
+                     for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
     def page_origin(self):
         info = run("xwininfo", "-id", str(wait_until(self.page_window, what="page window")))
         x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))

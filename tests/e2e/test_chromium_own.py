@@ -47,13 +47,15 @@ class ChromiumSignIn(ChromiumWindow):
 
 class ChromiumNothingOfItsOwn(ChromiumWindow):
     """Nothing of the browser's own over the game page: no question before a custom scheme however the page
-    gets there, no sign-in box but ours for a picture or a script, no offer to save a password. Each case on
-    a game page of its own (the portal sends the game address there)."""
+    gets there, no link address at its bottom, no sign-in box but ours for a picture or a script, no offer to
+    save a password. Each case on a game page of its own (the portal sends the game address there)."""
 
     GREEN = (0, 128, 64)
     PAGES = {"test_custom_scheme_by_redirect": "/test/outside?way=link",
              "test_custom_scheme_from_a_frame": "/test/outside?way=frame",
+             "test_custom_scheme_by_redirect_in_a_frame": "/test/outside?way=frame&in=link",
              "test_custom_scheme_from_a_script": "/test/outside?way=script",
+             "test_no_link_address_bubble": "/test/outside?way=link",
              "test_sign_in_for_a_picture": "/test/auth-parts?part=img",
              "test_sign_in_for_a_script": "/test/auth-parts?part=script",
              "test_no_offer_to_save_a_password": "/test/signin-form"}
@@ -88,19 +90,35 @@ class ChromiumNothingOfItsOwn(ChromiumWindow):
         self.assertEqual(self.browser_notes(), [])
         self.assertEqual(self.opened(), [])
 
-    # Neither the Fetch domain nor the navigate event hears of a redirect to another scheme: the browser
-    # still asks.
-    @unittest.expectedFailure
     def test_custom_scheme_by_redirect(self):
         self.left_for_custom_scheme()
 
-    # The frame's own navigation still reaches the browser's question.
-    @unittest.expectedFailure
     def test_custom_scheme_from_a_frame(self):
+        self.left_for_custom_scheme()
+
+    # The cross-site frame's redirect is held in the frame's own session.
+    def test_custom_scheme_by_redirect_in_a_frame(self):
         self.left_for_custom_scheme()
 
     def test_custom_scheme_from_a_script(self):
         self.left_for_custom_scheme()
+
+    # The browser draws its bubble inside its own window, at the bottom of the page's view; it has no switch.
+    @unittest.expectedFailure
+    def test_no_link_address_bubble(self):
+        self.open_page()
+        run("xdotool", "mousemove", *map(str, self.at((600, 300))))
+        def hovered():
+            with open(PORTAL_LOG) as f:
+                return any("ev=hover" in l for l in f)
+        wait_until(hovered, what="the pointer over the link")
+        # The browser's bubble with the link's address would show at the bottom left of the page (above the
+        # game window's edge).
+        px, py, _, ph = self.page_area()
+        corner = (max(px, 0), py + ph - 68, 600, 60)
+        still = stays(lambda: picture(*corner) == bytes(self.GREEN) * (600 * 60), 2.0)
+        screenshot("chromium-no-link-bubble")
+        self.assertTrue(still, "the browser's link address at the bottom of the page")
 
     def signed_in_by_us(self):
         game = self.open_page(painted=False)
