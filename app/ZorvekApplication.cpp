@@ -1,8 +1,10 @@
 #include "ZorvekApplication.h"
 
 #include "ErrorBox.h"
+#include "QtTranslations.h"
 
 #include <QIcon>
+#include <QLocale>
 
 ZorvekApplication::ZorvekApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -13,6 +15,7 @@ ZorvekApplication::ZorvekApplication(int &argc, char **argv)
     // The launcher ends the application itself, after its confirmation; hiding it for the game window
     // must not.
     setQuitOnLastWindowClosed(false);
+    InstallQtTranslations(this, QLocale::system());
 }
 
 bool ZorvekApplication::notify(QObject *receiver, QEvent *event)

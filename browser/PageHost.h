@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
@@ -46,12 +47,18 @@ public:
     // True where the engine draws the page in a window of its own inside the host, which a grab of our
     // widgets does not hold: only the screen shows it.
     virtual bool DrawsInItsOwnWindow() const { return false; }
+    // The part `area` (in the host's coordinates) of the page as the engine draws it, in device pixels, with
+    // nothing of ours over it; or a null picture and why not.
+    using Captured = std::function<void(const QImage &picture, const QString &error)>;
+    virtual void Capture(const QRect &area, Captured done) = 0;
     // The pages before the one shown are forgotten.
     virtual void ClearHistory() = 0;
     // A stale game after an update: the site's service workers and cache storage go, the login (cookies,
     // local storage) stays; with `everything` all that is stored goes, the HTTP cache and the login too.
-    // Then the page loads again from the network, bypassing the HTTP cache.
-    virtual void ClearAndReload(bool everything) = 0;
+    // Then the page loads again from the network, bypassing the HTTP cache. `done` tells whether the data
+    // went, and why not.
+    using Repaired = std::function<void(bool cleared, const QString &error)>;
+    virtual void ClearAndReload(bool everything, Repaired done) = 0;
 
     // Decides the navigations of the page to addresses the engine shows itself (the others are always
     // refused): false keeps the page where it is. Without one, they all go ahead.

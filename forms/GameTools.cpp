@@ -2,6 +2,7 @@
 #include "GameForm.h"
 #include "LaunchProfile.h"
 #include "PageHost.h"
+#include "RepairNotice.h"
 #include "Screenshot.h"
 #include "TrayMenu.h"
 #include "startForm.h"
@@ -9,7 +10,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QMessageBox>
-#include <QScreen>
 
 static const LaunchProfile Profile;
 
@@ -27,19 +27,23 @@ static void TellPlayer(QWidget *window, const QString &text, bool ok, const QStr
 
 void TgameWin::TakeScreenshot()
 {
-    // What the player sees of the page: the frame cuts off the page host's overhang, the title bar is not in it.
-    // A browser of its own draws in its own window, which only the screen shows.
-    const QRect frame = GameWebFrame->geometry();
-    const QImage picture = GameWeb->DrawsInItsOwnWindow()
-        ? screen()->grabWindow(winId(), frame.x(), frame.y(), frame.width(), frame.height()).toImage()
-        : GameWebFrame->grab().toImage();
-    const QString folder = ScreenshotFolder();
-    QString error;
-    const QString path = SaveScreenshot(picture, folder, Profile.DisplayName, QDateTime::currentDateTime(), &error);
-    if (path.isEmpty())
-        TellPlayer(this, QStringLiteral("截图未能保存：%1").arg(error), false, QString());
-    else
-        TellPlayer(this, QStringLiteral("截图已保存到 %1").arg(QDir::toNativeSeparators(path)), true, folder);
+    // What the player sees of the page: the frame cuts off the page host's overhang, the window its last row
+    // when maximised. From the engine, so that none of our menus and messages are in it.
+    const QRect shown = GameWebFrame->geometry() & rect();
+    const QRect area(GameWeb->mapFrom(this, shown.topLeft()), shown.size());
+    GameWeb->Capture(area, [window = QPointer<TgameWin>(this)](const QImage &picture, const QString &failed) {
+        if (!window)
+            return;
+        const QString folder = ScreenshotFolder();
+        QString error = failed;
+        const QString path = picture.isNull()
+            ? QString()
+            : SaveScreenshot(picture, folder, Profile.DisplayName, QDateTime::currentDateTime(), &error);
+        if (path.isEmpty())
+            TellPlayer(window, QStringLiteral("截图未能保存：%1").arg(error), false, QString());
+        else
+            TellPlayer(window, QStringLiteral("截图已保存到 %1").arg(QDir::toNativeSeparators(path)), true, folder);
+    });
 }
 
 void TgameWin::RepairPage(bool everything)
@@ -54,7 +58,19 @@ void TgameWin::RepairPage(bool everything)
         if (box.exec() != QMessageBox::Ok)
             return;
     }
-    GameWeb->ClearAndReload(everything);
+    GameWeb->ClearAndReload(
+        everything, [frame = QPointer<QWidget>(GameWebFrame), everything](bool cleared, const QString &error) {
+            if (!frame)
+                return;
+            if (!cleared)
+                TellRepairOutcome(frame, QStringLiteral("修复未完成：未能清除游戏的数据（%1）").arg(error), false);
+            else if (everything)
+                TellRepairOutcome(frame, QStringLiteral("已清除全部数据（包括登录信息）并重新载入游戏，请重新登录。"),
+                                  true);
+            else
+                TellRepairOutcome(frame, QStringLiteral("已修复：游戏的离线缓存已清除并重新载入，登录信息保留。"),
+                                  true);
+        });
 }
 
 void TgameWin::ApplyMute()

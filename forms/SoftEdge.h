@@ -16,6 +16,20 @@ inline bool ShadowOnly(QRgb premultiplied)
     return alpha > 0 && alpha < 255 && brightest * 255 < 64 * alpha;
 }
 
+// A point so faint that a compositor would show next to nothing of it, and whose colour the picture barely
+// holds (its premultiplied channels are 0 to 3 of 255, their own colour a guess: a red or olive speck).
+// Shown opaque, it would be the most visible point of the edge.
+inline bool TooFaint(QRgb premultiplied)
+{
+    return qAlpha(premultiplied) < 16;
+}
+
+// Left out of the outline where every point inside it is shown opaque in its own colour.
+inline bool LeftOutWhenOpaque(QRgb premultiplied)
+{
+    return ShadowOnly(premultiplied) || TooFaint(premultiplied);
+}
+
 // The part `area` of the picture, blended over the desktop's background picture under it: what a
 // compositor would show over the bare desktop.
 QImage OverBackground(const QImage &layer, const QImage &background, const QRect &area);

@@ -284,7 +284,7 @@ void TstartWin::FinishRect(const QRect &area)
 {
     // The whole picture is shown at the constant alpha 254/255. The same pass keeps the input (and,
     // without a compositor, the visible) shape: every point that is not fully transparent, less the
-    // shadow where it is cut away.
+    // shadow and the faintest points where they are cut away.
     bool shapeChanged = false;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         auto *pixels = reinterpret_cast<QRgb *>(FLayer.scanLine(y));
@@ -293,7 +293,7 @@ void TstartWin::FinishRect(const QRect &area)
             const QRgb p = pixels[x];
             const auto fade = [](int c) { return (c * 254 + 127) / 255; };
             pixels[x] = qRgba(fade(qRed(p)), fade(qGreen(p)), fade(qBlue(p)), fade(qAlpha(p)));
-            const bool drawn = qAlpha(p) != 0 && !(FCutShadows && ShadowOnly(p));
+            const bool drawn = qAlpha(p) != 0 && !(FCutShadows && LeftOutWhenOpaque(p));
             const bool was = bits[x >> 3] & (1 << (x & 7));
             if (drawn != was) {
                 bits[x >> 3] ^= uchar(1 << (x & 7));
@@ -355,7 +355,7 @@ void TstartWin::moveEvent(QMoveEvent *event)
 
 // Without a compositor the window system shows every point inside the outline opaque: the soft edge is
 // blended here with the desktop's background picture where the desktop publishes it, and otherwise the
-// shadow alone is left out of the outline (shown opaque, it would be a black band).
+// shadow and the faintest points are left out of the outline (shown opaque, they would be a black band, specks).
 void TstartWin::ChooseEdgeLook()
 {
     FComposited = CompositorRunning();

@@ -116,7 +116,7 @@ private:
     bool FPageStarted = false;
     bool FComposited = true; // a compositor blends the picture's edge with the desktop
     QImage FRootUnder; // without one, the desktop's picture under the window, when it publishes one
-    bool FCutShadows = false; // without either, the shadow is left out of the outline
+    bool FCutShadows = false; // without either, the shadow and the faintest points are left out of the outline
     static constexpr int FirstPictureBound = 2000; // ms
 };
 

@@ -407,7 +407,7 @@ private Q_SLOTS:
         const QString before = RunPageScriptAndWait(host, login).toString();
         QVERIFY(!before.isEmpty());
         markDocument(host);
-        host->ClearAndReload(true);
+        host->ClearAndReload(true, {});
         QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
         QCOMPARE(RunPageScriptAndWait(host, login).toString(), QString());
         CloseGameWindowAnsweringOk();

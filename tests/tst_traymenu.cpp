@@ -4,12 +4,15 @@
 #include "LaunchProfile.h"
 #include "Mywinex.h"
 #include "PageHost.h"
+#include "PagePictures.h"
 #include "PageTestHelpers.h"
 #include "RunProgram.h"
 #include "Screenshot.h"
 #include "SetupForm.h"
 #include "SoundServer.h"
 #include "TrayMenu.h"
+#include "TrayTestHelpers.h"
+#include "chromium/Browser.h"
 #include "startForm.h"
 
 #include <QApplication>
@@ -23,11 +26,14 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWindow>
+#include <csignal>
 #include <unistd.h>
 
 // The launcher's tray menu and what it reaches (screenshot, mute, repair), on the test desktop (openbox,
@@ -109,32 +115,10 @@ class TestTrayMenu : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(
             script(QStringLiteral("typeof window.ztState")).toString() == QLatin1String("function"), 20000);
     }
+    QImage savedShot(const QString &name) const { return QImage(QDir(shotFolder()).filePath(name)); }
     static QString pictures() { return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); }
     QString shotFolder() const { return QDir(pictures()).filePath(Profile.DisplayName); }
     QStringList shots() const { return QDir(shotFolder()).entryList(QDir::Files | QDir::Hidden); }
-    // The tray icon's message balloon, while it shows.
-    static QWidget *balloon()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->inherits("QBalloonTip") && w->isVisible())
-                return w;
-        }
-        return nullptr;
-    }
-    static QString balloonText()
-    {
-        QStringList texts;
-        if (QWidget *tip = balloon()) {
-            for (const QLabel *label : tip->findChildren<QLabel *>())
-                texts << label->text();
-        }
-        return texts.join(QLatin1Char('\n'));
-    }
-    static void closeBalloon()
-    {
-        if (QWidget *tip = balloon())
-            tip->close();
-    }
     static QStringList opened()
     {
         QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
@@ -142,34 +126,6 @@ class TestTrayMenu : public QObject
             ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
             : QStringList();
     }
-    // Answers the next modal box with `button` once it shows; gives its text. Gives up after 20 s, closing
-    // a modal window of another kind, whose exec() the test would otherwise wait in for ever.
-    static void answerBox(QString *text, QMessageBox::StandardButton button)
-    {
-        auto *timer = new QTimer;
-        timer->setInterval(50);
-        QElapsedTimer waited;
-        waited.start();
-        QObject::connect(timer, &QTimer::timeout, [timer, text, button, waited] {
-            QWidget *modal = QApplication::activeModalWidget();
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            if (!box && waited.elapsed() > 20000) {
-                qWarning("no message box to answer in 20 s; the modal window then: %s",
-                         modal ? modal->metaObject()->className() : "none");
-                if (modal)
-                    modal->close();
-                timer->stop();
-                timer->deleteLater();
-            }
-            if (!box)
-                return;
-            *text = box->text();
-            box->button(button)->click();
-            timer->deleteLater();
-        });
-        timer->start();
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -248,7 +204,7 @@ private Q_SLOTS:
         setupWin->hide();
         // Quitting asks the launcher's question; Cancel keeps everything.
         QString asked;
-        answerBox(&asked, QMessageBox::Cancel);
+        AnswerBox(&asked, QMessageBox::Cancel);
         choose(menu()->Quit);
         QTRY_COMPARE(asked, QStringLiteral("你确定要退出微端？"));
         QVERIFY(startWin);
@@ -257,27 +213,43 @@ private Q_SLOTS:
 
     void screenshotKeySavesThePageAsShown_data()
     {
+        QTest::addColumn<bool>("maximised");
         QTest::addColumn<bool>("fullScreen");
-        QTest::newRow("window") << false;
-        QTest::newRow("full screen") << true;
+        // As it opens: its page area runs a point past the window's bottom edge, onto the panel.
+        QTest::newRow("maximised") << true << false;
+        QTest::newRow("restored") << false << false;
+        QTest::newRow("full screen") << false << true;
     }
     void screenshotKeySavesThePageAsShown()
     {
+        QFETCH(bool, maximised);
         QFETCH(bool, fullScreen);
         openGame();
+        const auto restore = qScopeGuard([] {
+            StandStill(gameWin->GamePage(), false);
+            if (gameWin->IsFullScreen())
+                gameWin->ToggleFullScreen();
+            gameWin->showMaximized(); // as it opens
+        });
+        if (maximised)
+            gameWin->showMaximized();
+        else if (gameWin->isMaximized())
+            gameWin->showNormal();
         if (gameWin->IsFullScreen() != fullScreen)
             gameWin->ToggleFullScreen();
         QWidget *frame = gameWin->findChild<QWidget *>(QStringLiteral("GameWebFrame"));
-        QTRY_VERIFY(gameWin->IsFullScreen() ? frame->size() == gameWin->screen()->size() : frame->y() > 40);
+        QTRY_VERIFY(gameWin->IsFullScreen() ? frame->size() == gameWin->screen()->size()
+                                            : frame->y() > 40 && gameWin->isMaximized() == maximised);
         // The page has taken its new size and drawn it.
         QTRY_COMPARE(script(QStringLiteral("innerWidth")).toInt(), gameWin->GamePage()->width());
-        QTest::qWait(300);
-        closeBalloon();
+        StandStill(gameWin->GamePage(), true);
+        CloseBalloon();
         QDir(shotFolder()).removeRecursively();
-        // What the screen shows at the page's place, and just above it.
-        const QPoint at = frame->mapToGlobal(QPoint());
-        const QImage shown
-            = gameWin->screen()->grabWindow(0, at.x(), at.y(), frame->width(), frame->height()).toImage();
+        // What the screen shows of the page, once it has drawn the still picture.
+        const QRect area = PageAreaOnScreen(gameWin);
+        QImage shown;
+        QVERIFY2(QTest::qWaitFor([&] { return IsStill(shown = OnScreen(gameWin->screen(), area)); }, 5000),
+                 "the screen never showed the still picture");
 
         // Pressed where a player presses it: in the game window, once the page in it has the keyboard.
         if (!gameWin->isActiveWindow())
@@ -299,28 +271,49 @@ private Q_SLOTS:
             qPrintable(name));
         QImageReader reader(QDir(shotFolder()).filePath(name));
         QCOMPARE(reader.format(), QByteArray("png"));
-        const QImage saved = reader.read();
-        QCOMPARE(saved.size(), frame->size() * gameWin->devicePixelRatio());
-        // The page as on screen (its animation aside), not the title bar nor a blank.
-        qint64 difference = 0;
-        int samples = 0;
-        for (int y = 8; y < shown.height(); y += 37) {
-            for (int x = 8; x < shown.width(); x += 41, ++samples) {
-                const QColor a = shown.pixelColor(x, y), b = saved.pixelColor(x, y);
-                difference += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
-            }
-        }
-        QVERIFY2(difference / samples < 24, qPrintable(QString::number(difference / samples)));
+        // Exactly the page area, point for point: not the title bar, not the panel below a maximised window.
+        QCOMPARE(reader.size(), area.size() * gameWin->devicePixelRatio());
+        QCOMPARE(FirstDifference(reader.read(), shown), QString());
 
-        // The tray says where it went; a click on the message opens the folder.
-        QTRY_VERIFY(balloonText().contains(name));
+        // The tray says where it went; pressed again while that shows, the picture has no message in it.
+        QTRY_VERIFY(BalloonText().contains(name));
+        xdo({QStringLiteral("key"), QStringLiteral("F12")});
+        QVERIFY(QTest::qWaitFor([this] { return shots().size() == 2; }, 5000));
+        QTRY_VERIFY(Balloon());
+        // Over the page, where the window reaches the tray.
+        if (maximised || fullScreen)
+            QVERIFY2(Balloon()->geometry().intersects(area), "the message is not over the page");
+        for (const QString &each : shots())
+            QCOMPARE(FirstDifference(savedShot(each), shown), QString());
+
+        // A click on the message opens the folder.
         const qsizetype before = opened().size();
-        QWidget *tip = balloon();
+        QWidget *tip = Balloon();
         clickAt(tip->mapToGlobal(tip->rect().center()), 1);
         QTRY_COMPARE(opened().size(), before + 1);
         QVERIFY2(opened().constLast().endsWith(shotFolder()), qPrintable(opened().constLast()));
-        if (gameWin->IsFullScreen())
-            gameWin->ToggleFullScreen();
+    }
+
+    // Chosen from the tray icon's menu, which stands over the page until the click: none of it is in the picture.
+    void trayMenuScreenshotLeavesTheMenuOut()
+    {
+        openGame();
+        StandStill(gameWin->GamePage(), true);
+        const auto restore = qScopeGuard([] { StandStill(gameWin->GamePage(), false); });
+        CloseBalloon();
+        QDir(shotFolder()).removeRecursively();
+        const QRect area = PageAreaOnScreen(gameWin);
+        QImage shown;
+        QVERIFY2(QTest::qWaitFor([&] { return IsStill(shown = OnScreen(gameWin->screen(), area)); }, 5000),
+                 "the screen never showed the still picture");
+        clickAt(startWin->TrayIcon1->geometry().center(), 3);
+        QTRY_VERIFY(menu()->isVisible());
+        QVERIFY2(menu()->geometry().intersects(area), "the menu is not over the page");
+        QTRY_VERIFY(menu()->windowHandle() && menu()->windowHandle()->isExposed());
+        SaveDesktopPicture(QStringLiteral("traymenu-menu-over-the-page"));
+        clickAt(menu()->mapToGlobal(menu()->actionGeometry(menu()->Screenshot).center()), 1);
+        QVERIFY(QTest::qWaitFor([this] { return shots().size() == 1; }, 5000));
+        QCOMPARE(FirstDifference(savedShot(shots().constFirst()), shown), QString());
     }
 
     void twoInOneSecondKeepBoth()
@@ -347,7 +340,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, diskFull);
         openGame();
-        closeBalloon();
+        CloseBalloon();
         QDir(shotFolder()).removeRecursively();
         QFile::remove(shotFolder());
         QVERIFY(QDir().mkpath(pictures()));
@@ -366,11 +359,12 @@ private Q_SLOTS:
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
         gameWin->TakeScreenshot();
+        // The picture comes from the browser: the folder stays full until the program has tried to write it.
+        QTRY_VERIFY(BalloonText().contains(QStringLiteral("截图未能保存")));
         const QStringList left = shots();
         if (diskFull)
             RunProgram(QStringLiteral("umount"), {shotFolder()});
-        QTRY_VERIFY(balloonText().contains(QStringLiteral("截图未能保存")));
-        QVERIFY2(balloonText().contains(QDir::toNativeSeparators(shotFolder())), qPrintable(balloonText()));
+        QVERIFY2(BalloonText().contains(QDir::toNativeSeparators(shotFolder())), qPrintable(BalloonText()));
         if (diskFull)
             QCOMPARE(left, QStringList());
         else
@@ -397,8 +391,12 @@ private Q_SLOTS:
             QJsonValue(1));
 
         QSignalSpy loads(gameWin->GamePage(), &TPageHost::LoadFinished);
+        CloseBalloon();
         choose(menu()->Repair);
         QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
+        // The tray says what was done.
+        QTRY_VERIFY(BalloonText().contains(QStringLiteral("已修复")));
+        SaveDesktopPicture(QStringLiteral("traymenu-repair-balloon"));
         QCOMPARE(session(), login);
         QCOMPARE(script(QStringLiteral("localStorage.getItem('zt_kept')")).toString(), QStringLiteral("yes"));
         QCOMPARE(awaited(QStringLiteral("caches.keys()")), QJsonValue(QJsonArray()));
@@ -406,17 +404,51 @@ private Q_SLOTS:
 
         // Asked first: Cancel clears nothing.
         QString asked;
-        answerBox(&asked, QMessageBox::Cancel);
+        AnswerBox(&asked, QMessageBox::Cancel);
         choose(menu()->ClearAll);
         QVERIFY(asked.contains(QStringLiteral("登录")));
         QCOMPARE(session(), login);
 
         loads.clear();
-        answerBox(&asked, QMessageBox::Ok);
+        CloseBalloon();
+        AnswerBox(&asked, QMessageBox::Ok);
         choose(menu()->ClearAll);
         QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
+        QTRY_VERIFY(BalloonText().contains(QStringLiteral("已清除全部数据")));
         QCOMPARE(session(), QString());
         QVERIFY(script(QStringLiteral("localStorage.getItem('zt_kept')")).toString().isEmpty());
+    }
+
+    // Without a tray icon to say it, a line over the page says it; a browser that does not answer the
+    // clearing is said to have left it undone.
+    void repairWithoutTrayAndUnanswered()
+    {
+        openGame();
+        CloseBalloon();
+        startWin->TrayIcon1->hide();
+        const auto cleanup = qScopeGuard([] { startWin->TrayIcon1->show(); });
+        const auto line = [] { return gameWin->findChild<QLabel *>(QStringLiteral("RepairNotice")); };
+        choose(menu()->Repair);
+        QTRY_VERIFY_WITH_TIMEOUT(line() && line()->isVisible(), 20000);
+        QVERIFY2(line()->text().contains(QStringLiteral("已修复")), qPrintable(line()->text()));
+        QVERIFY(!Balloon());
+        // Over the browser's window, on the screen.
+        const QRect at(line()->mapToGlobal(QPoint()), line()->size());
+        QTRY_COMPARE(OnScreen(gameWin->screen(), QRect(at.x() + 2, at.y() + 2, 1, 1)).pixelColor(0, 0),
+                     QColor(0x2a, 0x1d, 0x10));
+        QVERIFY(PageAreaOnScreen(gameWin).contains(at));
+        SaveDesktopPicture(QStringLiteral("traymenu-repair-line"));
+        line()->close();
+
+        // A browser stopped in its tracks answers nothing: after a while the repair says it was not done.
+        const qint64 browser = TBrowser::Instance()->ProcessId();
+        QVERIFY(browser > 0);
+        QCOMPARE(::kill(pid_t(browser), SIGSTOP), 0);
+        const auto resume = qScopeGuard([browser] { ::kill(pid_t(browser), SIGCONT); });
+        choose(menu()->Repair);
+        QTRY_VERIFY_WITH_TIMEOUT(line() && line()->text().contains(QStringLiteral("修复未完成")), 25000);
+        QVERIFY2(line()->text().contains(QStringLiteral("浏览器没有回应")), qPrintable(line()->text()));
+        SaveDesktopPicture(QStringLiteral("traymenu-repair-unanswered"));
     }
 
     void muteIsKeptAndOutlastsHiding()

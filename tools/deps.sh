@@ -12,6 +12,8 @@ packages=(
     # for what a window of ours copied
     iproute2 libglib2.0-bin xclip
     fonts-noto-cjk
+    # Qt's own texts (the standard buttons, the file dialog) in the desktop's language
+    qt6-translations-l10n
     # Input methods: the Qt 6 and GTK 3 (chromium) modules of fcitx5 (the Qt one of ibus comes with libqt6gui6), and fcitx5 with
     # pinyin and a session bus for the Chinese input test
     fcitx5 fcitx5-frontend-qt6 fcitx5-frontend-gtk3 fcitx5-pinyin dbus-daemon

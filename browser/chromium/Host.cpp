@@ -1,6 +1,7 @@
 #include "Host.h"
 
 #include "Browser.h"
+#include "Capture.h"
 #include "ComingBack.h"
 #include "DevToolsPipe.h"
 #include "Dialogs.h"
@@ -16,6 +17,7 @@
 #include "OfflinePage.h"
 #include "PageScript.h"
 #include "PageWindow.h"
+#include "Repair.h"
 #include "RetrySchedule.h"
 #include "SchemeGuard.h"
 #include "SignIn.h"
@@ -77,6 +79,9 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
     connect(FRequests, &TChromiumWindowRequests::CloseRequested, this, &TPageHost::CloseRequested);
     FLeave = new TChromiumLeave(send, this);
     FSignIn = new TChromiumSignIn(send, this);
+    FCapture = new TChromiumCapture(send, this);
+    FRepair = new TChromiumRepair(
+        send, FPipe, [this] { return FSession; }, [this] { FBrowser->ForgetCookies(); }, this);
     FParts = {FLeave,
               new TChromiumDialogs(send, this),
               new TChromiumKeys(send, this, role == Role::Game ? FZoom : nullptr),
@@ -478,18 +483,16 @@ void TChromiumHost::ClearHistory()
     Command(QStringLiteral("Page.resetNavigationHistory"));
 }
 
-void TChromiumHost::ClearAndReload(bool everything)
+void TChromiumHost::Capture(const QRect &area, Captured done)
 {
-    const QString origin = FAddress.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
-    const QString types = everything ? QStringLiteral("all") : QStringLiteral("service_workers,cache_storage");
-    if (everything) {
-        FBrowser->ForgetCookies();
-        Command(QStringLiteral("Network.clearBrowserCookies"));
-        Command(QStringLiteral("Network.clearBrowserCache"));
-    }
-    // The browser answers in order: the page loads again once the data is gone.
-    Command(QStringLiteral("Storage.clearDataForOrigin"),
-            {{QStringLiteral("origin"), origin}, {QStringLiteral("storageTypes"), types}}, [this](const QJsonObject &) {
-                Command(QStringLiteral("Page.reload"), {{QStringLiteral("ignoreCache"), true}});
-            });
+    if (FSession.isEmpty() || !FWindow->Window())
+        return done({}, QStringLiteral("游戏画面还没有显示出来"));
+    FCapture->Take(area, std::move(done));
+}
+
+void TChromiumHost::ClearAndReload(bool everything, Repaired done)
+{
+    // Our offline page stands for the address it could not load.
+    FRepair->Run(FAddress.scheme().startsWith(QLatin1String("http")) ? FAddress : FRequested, everything,
+                 std::move(done));
 }

@@ -7,6 +7,8 @@
 
 class QTimer;
 class TBrowser;
+class TChromiumCapture;
+class TChromiumRepair;
 class TChromiumSignIn;
 class TChromiumFrames;
 class TChromiumLeave;
@@ -43,7 +45,8 @@ public:
     qreal ZoomFactor() const override;
     bool DrawsInItsOwnWindow() const override { return true; }
     void ClearHistory() override;
-    void ClearAndReload(bool everything) override;
+    void Capture(const QRect &area, Captured done) override;
+    void ClearAndReload(bool everything, Repaired done) override;
 
 protected:
     bool event(QEvent *event) override;
@@ -88,5 +91,7 @@ private:
     TChromiumFrames *FFrames;
     TChromiumNewWindows *FNewWindows;
     TChromiumSignIn *FSignIn;
+    TChromiumCapture *FCapture;
+    TChromiumRepair *FRepair;
     QList<TChromiumPart *> FParts; // hear the page's events first
 };

@@ -173,17 +173,18 @@ class PackageContents(unittest.TestCase):
             self.assertIn(name, depends)
         self.assertIn("chromium", [d.strip().split(" ")[0] for d in depends.split(",")])
         self.assertNotIn("webengine", depends)
-        # An input method's frontends for typing Chinese (Qt's, and GTK's for chromium), and xdg-open for every
-        # link button.
-        self.assertEqual(control_field(self.deb, "Recommends"),
-                         "fcitx5-frontend-qt6 | ibus, fcitx5-frontend-gtk3 | ibus-gtk3, xdg-utils")
+        # An input method's frontends for typing Chinese (Qt's, and GTK's for chromium), xdg-open for every
+        # link button, and Qt's translations for its standard buttons.
+        self.assertEqual(control_field(self.deb, "Recommends"), "fcitx5-frontend-qt6 | ibus, fcitx5-frontend-gtk3 | "
+                         "ibus-gtk3, xdg-utils, qt6-translations-l10n")
         # Every dependency is known to apt here and can be satisfied.
         code, out = checked("apt-get", "install", "--simulate", "--no-install-recommends", self.deb)
         self.assertEqual(code, 0, out)
         self.assertIn("Inst zorvek ", out)
         # The recommended frontends exist, where apt has package lists to say so.
         if glob.glob("/var/lib/apt/lists/*_Packages*"):
-            for name in ("fcitx5-frontend-qt6", "ibus", "fcitx5-frontend-gtk3", "ibus-gtk3", "xdg-utils"):
+            for name in ("fcitx5-frontend-qt6", "ibus", "fcitx5-frontend-gtk3", "ibus-gtk3", "xdg-utils",
+                         "qt6-translations-l10n"):
                 self.assertRegex(run("apt-cache", "policy", name), r"Candidate: [^(]", name)
 
 

@@ -1,13 +1,15 @@
 """The program in a Wayland session as its players have it: weston (its shell and panel, which publishes no
 work area and has no tray) with XWayland, the input through weston's own seat. weston ignores a minimise
 request of an X window. Without XWayland (DISPLAY unset) the program runs on Qt's Wayland platform."""
+import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
 import unittest
 
-from zorvek_e2e import (ROOT, DesktopTestCase, OwnDesktop, click, key, process_tree, run, stays, wait_until)
+from zorvek_e2e import (SHOTS, DesktopTestCase, OwnDesktop, click, key, process_tree, run, stays, wait_until)
 
 LAUNCHER_SIZE = (1024, 793)
 CONF = os.path.join(os.environ.get("XDG_CONFIG_HOME", ""), "Brannick", "Zadudur", "Yelmot", "zt.conf")
@@ -47,13 +49,23 @@ def windows_of(pid, name):
 
 def shoot(session, name):
     """weston's own screenshot (XWayland's root has no picture of its own) into the shots folder."""
-    folder = os.environ.get("ZORVEK_SHOTS") or os.path.join(ROOT or "/tmp", "shots")
+    folder = SHOTS
     os.makedirs(folder, exist_ok=True)
     before = set(os.listdir(folder))
     subprocess.run(["weston-screenshooter"], cwd=folder, timeout=20, check=False, capture_output=True,
                    env=dict(os.environ, WAYLAND_DISPLAY=session["WAYLAND_DISPLAY"]))
     for made in set(os.listdir(folder)) - before:
         os.replace(os.path.join(folder, made), os.path.join(folder, name + ".png"))
+
+
+def picture_size(path):
+    return tuple(int(v) for v in run("identify", "-format", "%w %h", path).split())
+
+
+def colours(path, x, y, w, h):
+    """The pixels of that part of a picture, 8 bits a channel, three bytes each."""
+    return subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-depth", "8", "rgb:-"],
+                          capture_output=True, check=True, timeout=30).stdout
 
 
 def viewable(window):
@@ -181,6 +193,32 @@ class WestonXWayland(OwnDesktop, DesktopTestCase):
         click(x + w - TITLE_RIGHT + GAME_BOSS[0], y + GAME_BOSS[1])
         wait_until(lambda: [s for s in windows_of(app.pid, "setupWin") if viewable(s)], what="the settings window")
         shoot(self.session, "wayland-settings")
+
+    def test_f12_saves_the_page_as_weston_shows_it(self):
+        """XWayland's root has no picture of the windows: the screenshot is the browser's picture of the page,
+        exactly the page area (the page window less its overhang, inside the game window)."""
+        app = self.start_player_app()
+        _, game = self.open_game(app)
+        x, y, w, h = self.settled_geometry(game)
+        px, py, pw, ph = client_geometry(page_in(game))
+        left, top = px + 2, py + 2
+        size = (min(px + pw, x + w) - left, min(py + ph, y + h) - top)
+        click(x + w // 2, y + h // 2)  # the page has the keyboard
+        shoot(self.session, "wayland-before-f12")  # before the box that says where the picture went
+        key("F12")
+        shots = os.path.join(os.environ["HOME"], "**", "TamberlyOrrinath", "*.png")
+        saved = wait_until(lambda: glob.glob(shots, recursive=True), what="F12's screenshot saved")[0]
+        wait_until(lambda: os.path.getsize(saved) > 0 and picture_size(saved) == size,
+                   what=lambda: "a picture of the page area's size %s: %s" % (size, picture_size(saved)))
+        shoot(self.session, "wayland-f12")
+        shutil.copy(saved, os.path.join(SHOTS, "wayland-f12-saved.png"))
+        shown = colours(os.path.join(SHOTS, "wayland-before-f12.png"), left, top, *size)
+        ours = colours(saved, 0, 0, *size)
+        # The page's scene moves; on average a point is near what weston showed, and the picture is no blank.
+        points = range(0, len(ours) - 2, 3 * 97)
+        difference = sum(abs(ours[i + c] - shown[i + c]) for i in points for c in range(3)) / len(points)
+        self.assertLess(difference, 24)
+        self.assertGreater(len({ours[i:i + 3] for i in points}), 50, "a picture of few colours")
 
     def test_without_xwayland_the_launcher_says_so_and_stays(self):
         app = self.start_player_app(DISPLAY=None)
