@@ -153,6 +153,11 @@ void Embed(quintptr window, quintptr parent, QSize size)
         return;
     }
     xcb_unmap_window(x, id);
+    // Its program's background (a browser's is its theme's light grey) is what the X server fills it with
+    // where it is newly shown, mapped or grown, before the program has drawn there: with none, the screen
+    // keeps what it showed.
+    const uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(x, id, XCB_CW_BACK_PIXMAP, &none);
     xcb_reparent_window(x, id, xcb_window_t(parent), 0, 0);
     Resize(window, size);
     xcb_map_window(x, id);

@@ -69,7 +69,7 @@ Layout=
 0=Default
 PROFILE
 # Cloud suggestions and the tray are off: nothing goes to the network, nothing waits for a panel.
-fcitx5 --disable=all --enable=dbus,dbusfrontend,xcb,keyboard,pinyin,punctuation --verbose=default=4 \
+fcitx5 --disable=all --enable=dbus,dbusfrontend,xcb,classicui,keyboard,pinyin,punctuation --verbose=default=4 \
     >"$work/fcitx5.log" 2>&1 &
 proc_record $! "$work/pids"
 fcitx_on_bus() {
