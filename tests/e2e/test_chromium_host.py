@@ -223,10 +223,12 @@ class ChromiumHostPage(ChromiumWindow):
 
         # What a game never needs is refused at once, with no question of the browser's.
         self.press("ask")
-        wait_until(lambda: len(reports("permission")) >= 3, what="the page's three answers")
+        wait_until(lambda: len(reports("permission")) >= 3,
+                   what=lambda: "the page's three answers, not only %s" % reports("permission"))
         self.assertIn("notifications denied", reports("permission"))
         self.assertIn("geolocation 1", reports("permission"))  # PERMISSION_DENIED
-        self.assertNotIn("camera given", reports("permission"))
+        # The browser has a camera: NotAllowedError is our refusal, where a missing one says NotFoundError.
+        self.assertIn("camera NotAllowedError", reports("permission"))
 
         # A page that asks before it is left: ours asks, the browser's own is answered before it is drawn,
         # and our answer is the page's.
