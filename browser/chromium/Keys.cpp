@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QWidget>
+#include <cmath>
 
 namespace {
 
@@ -57,7 +58,7 @@ const char KeyScript[] = R"JS((function () {
         if (!e.ctrlKey) return;
         e.preventDefault();
         e.stopImmediatePropagation();
-        zorvekKey('Wheel ' + (e.wheelDeltaY || -Math.sign(e.deltaY) * 120));
+        zorvekKey('Wheel ' + e.wheelDeltaY + ' ' + e.deltaY + ' ' + devicePixelRatio);
     }, {capture: true, passive: false});
 })();)JS";
 
@@ -105,16 +106,30 @@ bool TChromiumKeys::PageEvent(const QString &method, const QJsonObject &params)
     if (!FZoom)
         return true;
     if (keys.startsWith(QLatin1String("Wheel "))) {
-        // A notch is 120; touch pads send it in small parts.
-        FWheelRest += QStringView(keys).mid(6).toInt();
-        const int steps = FWheelRest / 120;
-        FWheelRest -= steps * 120;
+        const int steps = WheelSteps(keys.split(QLatin1Char(' ')));
         if (steps != 0)
             FZoom->SetPercent(FZoom->Percent() + steps * ZoomStore::ZoomStep);
         return true;
     }
     ActivateShortcut(FHost->window(), QKeySequence::fromString(keys, QKeySequence::PortableText));
     return true;
+}
+
+// A notch is 120 of the browser's pixels, told to the page in its own whole pixels: fewer at a zoom, and
+// rounded down. A wheel's notches come whole; a touch pad's in small parts, which add up.
+int TChromiumKeys::WheelSteps(const QStringList &parts)
+{
+    const qreal wheel = parts.value(1).toDouble();
+    const qreal delta = parts.value(2).toDouble();
+    const qreal pageScale = parts.value(3).toDouble();
+    const qreal ratio = pageScale > 0 && FZoom->BrowserScale() > 0 ? pageScale / FZoom->BrowserScale() : 1;
+    const qreal value = wheel != 0 ? wheel * ratio : delta != 0 ? -std::copysign(120.0, delta) : 0;
+    if (qAbs(value) >= 60)
+        return qRound(value / 120);
+    FWheelRest += value;
+    const int steps = int(FWheelRest / 120);
+    FWheelRest -= steps * 120;
+    return steps;
 }
 
 bool TChromiumKeys::ActivateShortcut(QWidget *window, const QKeySequence &keys)

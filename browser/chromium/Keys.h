@@ -2,6 +2,8 @@
 
 #include "Part.h"
 
+#include <QStringList>
+
 class QKeySequence;
 class QWidget;
 class TChromiumZoom;
@@ -35,8 +37,10 @@ public:
 
 private:
     void Reload(bool bypassCache);
+    // Zoom steps of a wheel event's "Wheel <wheelDeltaY> <deltaY> <devicePixelRatio>".
+    int WheelSteps(const QStringList &parts);
 
     TPageHost *FHost;
     TChromiumZoom *FZoom;
-    int FWheelRest = 0;
+    qreal FWheelRest = 0;
 };

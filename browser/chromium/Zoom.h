@@ -25,6 +25,7 @@ public:
     void Follow();
     // The device pixel ratio the browser was started with, which its pages get without being told.
     void SetBrowserScale(qreal scale) { FBrowserScale = scale; }
+    qreal BrowserScale() const { return FBrowserScale; }
     // The page's size in CSS pixels.
     QSize Viewport() const;
 

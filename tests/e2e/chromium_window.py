@@ -1,6 +1,8 @@
 """The program on chromium for the end-to-end tests of its pages: started, its launcher up, the game window
 opened on request, the browser's windows watched from start to end."""
+import os
 import re
+import shutil
 
 from top_level_watch import TopLevelWatch
 from zorvek_e2e import (DesktopTestCase, click, geometry, is_viewable, launcher_start_point, run, screenshot,
@@ -22,11 +24,23 @@ class ChromiumWindow(DesktopTestCase):
         watch = TopLevelWatch()
         self.addCleanup(lambda: (watch.stop(), self.assertEqual(watch.browsers_on_desktop(self.app), [],
                                                                  "the browser's windows on the desktop")))
-        self.app = self.start_app()
+        self.app = self.start_app({"PATH": self.browser_with_a_camera()})
         self.addCleanup(lambda: ending.extend(self.browsers()))
         self.addCleanup(lambda: screenshot("chromium-end-" + self._testMethodName))
         self.launcher = wait_until(lambda: window_of_size("TamberlyOrrinath", self.app.pid, (1024, 793)),
                                    what="launcher")
+
+    @staticmethod
+    def browser_with_a_camera():
+        """A PATH whose chromium has a camera (chromium's own stand-in): a test machine has none, and a page
+        refused one would be told it is missing whether or not the program refuses it."""
+        folder = os.path.join(os.environ["ZORVEK_TEST_ROOT"], "camera-bin")
+        os.makedirs(folder, exist_ok=True)
+        wrapper = os.path.join(folder, "chromium")
+        with open(wrapper, "w") as f:
+            f.write('#!/bin/sh\nexec %s --use-fake-device-for-media-stream "$@"\n' % shutil.which("chromium"))
+        os.chmod(wrapper, 0o755)
+        return folder + os.pathsep + os.environ["PATH"]
 
     def browsers(self):
         out = run("pgrep", "-P", str(self.app.pid), "-x", "chromium", check=False)

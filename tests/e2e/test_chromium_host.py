@@ -12,7 +12,8 @@ import time
 import unittest
 
 from zorvek_e2e import (active_window, browser_windows_on_desktop, click, find_windows, geometry, grab, is_viewable,
-                        key, move_pointer, run, screenshot, small_windows, stays, wait_box, wait_until, work_area)
+                        key, move_pointer, run, run_input, screenshot, small_windows, stays, wait_box, wait_until,
+                        work_area)
 
 from chromium_window import ChromiumWindow
 from chromium_e2e import (CHAT, KEYS, WOPEN, REFRESH, RESTORE, LAUNCHER_CLOSE,
@@ -223,11 +224,13 @@ class ChromiumHostPage(ChromiumWindow):
 
         # What a game never needs is refused at once, with no question of the browser's.
         self.press("ask")
-        wait_until(lambda: len(reports("permission")) >= 3, what="the page's three answers")
+        wait_until(lambda: len(reports("permission")) >= 3,
+                   what=lambda: "the page's three answers, not only %s" % reports("permission"))
         # Notifications are the game site's by us (the tray's messages), never the browser's question.
         self.assertIn("notifications granted", reports("permission"))
         self.assertIn("geolocation 1", reports("permission"))  # PERMISSION_DENIED
-        self.assertNotIn("camera given", reports("permission"))
+        # The browser has a camera: NotAllowedError is our refusal, where a missing one says NotFoundError.
+        self.assertIn("camera NotAllowedError", reports("permission"))
 
         # A page that asks before it is left: ours asks, the browser's own is answered before it is drawn,
         # and our answer is the page's.
@@ -319,10 +322,18 @@ class ChromiumHostPage(ChromiumWindow):
             z = percent / 100
             return "%dx%dx%s" % (math.ceil(pw / z - 1e-9), math.ceil(ph / z - 1e-9), ("%g" % z))
 
+        def wheel(*buttons):
+            # Real wheel notches with Ctrl held, over the page: 4 up, 5 down.
+            run_input("xdotool", "keydown", "ctrl", *[a for b in buttons for a in ("click", str(b))], "keyup", "ctrl")
+
+        # Two notches up are 120 %: the browser's own zoom would be at 125.
         for keys, percent in (("ctrl+plus", 110), ("ctrl+plus ctrl+plus ctrl+plus ctrl+plus", 150),
-                              ("ctrl+minus", 140), ("ctrl+0", 100), ("ctrl+minus", 90)):
+                              ("ctrl+minus", 140), ("ctrl+0", 100), ((4, 4), 120), ((5, 5), 100), ("ctrl+minus", 90)):
             with self.subTest(keys=keys):
-                key(*keys.split())
+                if isinstance(keys, tuple):
+                    wheel(*keys)
+                else:
+                    key(*keys.split())
                 wait_report("size", zoomed(percent), "innerWidth x innerHeight x devicePixelRatio at %d %%" % percent)
                 # The page fills its window: its red corner at the window's bottom right corner.
                 wait_until(lambda: colour(px + pw - 8, py + ph - 8) == (255, 0, 0), what="page fills the view")

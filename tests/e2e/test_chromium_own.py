@@ -2,11 +2,16 @@
 before a custom scheme however the page reaches one, no bubble of its own, its password saving off."""
 import glob
 import os
+import re
+import shutil
+import signal
+import subprocess
 import unittest
 
-from zorvek_e2e import active_window, click, find_windows, geometry, key, run, screenshot, stays, wait_until
+from zorvek_e2e import (active_window, click, find_windows, geometry, is_viewable, key, run, screenshot, stays,
+                        wait_box, wait_until)
 
-from chromium_e2e import GAME_TITLE, PORTAL_LOG, colour, picture, portal
+from chromium_e2e import GAME_TITLE, LAUNCHER_CLOSE, PORTAL_LOG, alive, colour, picture, portal
 from chromium_window import ChromiumWindow
 
 
@@ -163,6 +168,75 @@ class ChromiumNothingOfItsOwn(ChromiumWindow):
         self.assertTrue(stays(lambda: picture(*corner) == before and not self.browser_notes(), 3.0),
                         "the browser's offer: %s" % self.browser_notes())
         screenshot("chromium-no-password-offer")
+
+
+class ChromiumBesideThePlayers(ChromiumWindow):
+    """The player's own chromium running beside the program, and the flags the system's chromium.d adds to
+    every chromium of the machine: the program's browser stays its own."""
+
+    def setUp(self):
+        # The test's mount namespace is its own: a chromium.d as an older Debian has it, without the file that
+        # allows extensions, so that every chromium starts with --disable-extensions-except= (none).
+        etc = os.path.join(os.environ["ZORVEK_TEST_ROOT"], "chromium.d")
+        shutil.copytree("/etc/chromium.d", etc, ignore=shutil.ignore_patterns("extensions"), dirs_exist_ok=True)
+        subprocess.run(["mount", "--bind", etc, "/etc/chromium.d"], check=True)
+        self.addCleanup(subprocess.run, ["umount", "/etc/chromium.d"], check=True)
+        # The player's chromium on its own profile in the home, ended by its pid.
+        self.player = subprocess.Popen(
+            ["chromium", "--no-first-run", "--no-default-browser-check", "--password-store=basic", "--no-sandbox",
+             "data:text/html,<title>players-first</title>"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: self.player.poll() is None and self.player.wait(20))
+        self.addCleanup(lambda: alive(self.player.pid) and os.kill(self.player.pid, signal.SIGTERM))
+        self.player_window("players-first")
+        super().setUp()
+
+    def player_window(self, title):
+        def shown():
+            out = run("xdotool", "search", "--onlyvisible", "--name", "^%s" % title, check=False).split()
+            return int(out[0]) if out else None
+        return wait_until(shown, what="the player's window " + title, timeout=30)
+
+    def listed(self, window):
+        """Managed as a window of its own: in the window manager's client list."""
+        clients = run("xprop", "-root", "_NET_CLIENT_LIST").split("#")[-1]
+        return window in {int(w, 16) for w in re.findall(r"0x[0-9a-f]+", clients)}
+
+    def test_the_players_chromium_stays_the_players(self):
+        first = self.player_window("players-first")
+        game = self.open_game()
+        wait_until(self.game_painted, what="game page painted", timeout=30)
+        # The player opens another window of theirs while the game runs: the running chromium makes it.
+        opener = subprocess.Popen(["chromium", "--no-sandbox", "data:text/html,<title>players-second</title>"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: opener.poll() is None and (opener.kill(), opener.wait(10)))
+        second = self.player_window("players-second")
+        for window in (first, second):
+            self.assertTrue(self.listed(window), "the player's window %#x is a window of its own" % window)
+            self.assertNotIn(window, self.page_windows())
+        # The program's browser on its own profile, with its own extension despite the system's flags.
+        ours = self.browsers()
+        self.assertEqual(len(ours), 1)
+        with open("/proc/%d/cmdline" % ours[0]) as f:
+            arguments = f.read().split("\0")
+        self.assertIn("--disable-extensions-except=", arguments, "the system's flags were not given")
+        data = os.path.join(os.environ["XDG_DATA_HOME"], "Zorvek")
+        self.assertTrue([a for a in arguments if a.startswith("--user-data-dir=" + data)], arguments)
+        self.assertNotIn("sound extension did not load", self.app.output())
+        screenshot("chromium-beside-the-players")
+
+        run("xdotool", "windowactivate", "--sync", str(game), check=False)
+        key("alt+F4")
+        wait_box("登录器", self.app.pid)
+        key("Return")
+        wait_until(lambda: is_viewable(self.launcher), what="launcher back")
+        lx, ly, _, _ = geometry(self.launcher)
+        click(lx + LAUNCHER_CLOSE[0], ly + LAUNCHER_CLOSE[1])
+        wait_box("登录器", self.app.pid)
+        key("Return")
+        self.assertEqual(self.app.wait_exit(20), 0)
+        wait_until(lambda: not any(alive(p) for p in ours), what="the program's browser ended")
+        self.assertTrue(alive(self.player.pid) and is_viewable(first) and is_viewable(second),
+                        "the player's chromium after the program ended")
 
 
 if __name__ == "__main__":

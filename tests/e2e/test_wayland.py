@@ -16,7 +16,7 @@ CONF = os.path.join(os.environ.get("XDG_CONFIG_HOME", ""), "Brannick", "Zadudur"
 START_LINK = (312 + 534, 229 + 396)  # the launcher page's start link, in the launcher
 MINIMISE = (977 + 10, 183 + 10)  # the launcher's minimise button (ButtonMin)
 TITLE_RIGHT = 550  # the game window's title bar right piece, at the window's right edge
-GAME_MIN, GAME_RESTORE = (485, 12), (510, 12)  # ButtonMin, ButtonRestore in that piece
+GAME_MIN, GAME_RESTORE, GAME_CLOSE = (485, 12), (510, 12), (534, 12)  # ButtonMin, ButtonRestore, ButtonClose there
 GAME_BOSS = (441 + 36, 27 + 8)  # ButtonBoss in that piece
 
 
@@ -157,6 +157,23 @@ class WestonXWayland(OwnDesktop, DesktopTestCase):
         rx, ry, rw, rh = restored
         self.assertTrue(rx >= area[0] and ry >= area[1] and rx + rw <= area[0] + area[2] and ry + rh <= area[1] + area[3],
                         "restored to %s, beyond what weston maximises to, %s" % (restored, area))
+
+    # weston's window manager maps a window shown again where its frame last was (the frame reaches 32 px out
+    # from the window, for its shadow) and takes no position from the window itself: each close of the game
+    # brings the launcher back 32 px up and left of where it was.
+    @unittest.expectedFailure
+    def test_the_launcher_comes_back_where_it_was(self):
+        app = self.start_player_app()
+        launcher = self.launcher_with_page(app)
+        place = self.settled_geometry(launcher)
+        for close in range(1, 4):
+            _, game = self.open_game(app)
+            x, y, w, _ = self.settled_geometry(game)
+            click(x + w - TITLE_RIGHT + GAME_CLOSE[0], y + GAME_CLOSE[1])
+            wait_until(lambda: [b for b in windows_of(app.pid, "登录器") if viewable(b)], what="the quit box")
+            key("Return")
+            wait_until(lambda: viewable(launcher) and not viewable(game), what="the launcher back, the game closed")
+            self.assertEqual(self.settled_geometry(launcher), place, "the launcher after close %d" % close)
 
     def test_an_ignored_minimise_leaves_the_pages_shown(self):
         app = self.start_player_app()
