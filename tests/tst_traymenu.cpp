@@ -135,13 +135,6 @@ class TestTrayMenu : public QObject
         if (QWidget *tip = balloon())
             tip->close();
     }
-    static QStringList opened()
-    {
-        QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
-        return log.open(QIODevice::ReadOnly)
-            ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-            : QStringList();
-    }
     // Answers the next modal box with `button` once it shows; gives its text. Gives up after 20 s, closing
     // a modal window of another kind, whose exec() the test would otherwise wait in for ever.
     static void answerBox(QString *text, QMessageBox::StandardButton button)
@@ -173,8 +166,8 @@ class TestTrayMenu : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+        base = DemoPortalBase();
+        QVERIFY(!base.isEmpty());
         // Folders open in the recording browser too.
         QFile list(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
         QVERIFY(list.open(QIODevice::Append));
