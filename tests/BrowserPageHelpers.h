@@ -3,6 +3,7 @@
 #include "DesktopInput.h"
 #include "GameForm.h"
 #include "GameWindows.h"
+#include "OpenedLog.h"
 #include "PageTestHelpers.h"
 #include "chromium/DevToolsPipe.h"
 
@@ -139,12 +140,6 @@ inline void OpenBrowserPage(const QString &address)
                                                                      "document.readyState"),
                                                       1000)
                                      .toString())));
-}
-inline QStringList opened()
-{
-    QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                         : QStringList();
 }
 // The window's place and size on the X server, what the player sees.
 inline QRect ShownGeometry(const QWidget *window)

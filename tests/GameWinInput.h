@@ -4,6 +4,7 @@
 #include "ExImageButton.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
+#include "OpenedLog.h"
 #include "PageHost.h"
 #include "PageTestHelpers.h"
 
@@ -103,32 +104,17 @@ inline QPoint pagePoint(int x, int y)
     return gameWin->GamePage()->mapToGlobal(QPoint(x, y));
 }
 
-inline QStringList opened()
-{
-    QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-inline void clearOpened()
-{
-    QFile::resize(qEnvironmentVariable("ZORVEK_OPENED_LOG"), 0);
-}
-
 inline QVariant runScript(const QString &code, int timeout = 10000)
 {
     return RunPageScriptAndWait(gameWin->GamePage(), code, timeout);
 }
 inline QJsonObject pageState(int timeout = 10000)
 {
-    const QString json = runScript(QStringLiteral("window.ztState ? window.ztState() : ''"), timeout).toString();
-    return QJsonDocument::fromJson(json.toUtf8()).object();
+    return GamePageState(gameWin->GamePage(), timeout);
 }
-// Waits by the clock (QTRY_* counts its steps, not the time a blocking look takes) until the page's
-// state has `value` under `key`; each look waits a second at most for the page's answer.
 inline bool pageStateBecomes(const QString &key, const QJsonValue &value, int timeout = 10000)
 {
-    return QTest::qWaitFor([&] { return pageState(1000).value(key) == value; }, timeout);
+    return GamePageStateBecomes(gameWin->GamePage(), key, value, timeout);
 }
 inline QColor screenColour(QPoint global)
 {

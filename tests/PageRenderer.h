@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QSignalSpy>
+#include <QTest>
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 // The process that runs a page's document: the one renderer of the program's browser that holds this page
@@ -58,6 +62,39 @@ inline pid_t Of(TPageHost *host, int timeout = 10000)
     }
     // A tenth of a second at least, however busy the machine is, and twice what any other renderer did.
     return most >= sysconf(_SC_CLK_TCK) / 10 && most >= 2 * next ? found : 0;
+}
+
+// Kills the page's renderer once one answers within `timeout`; false without one, or when it could not.
+inline bool Kill(TPageHost *host, int timeout = 10000)
+{
+    pid_t pid = 0;
+    if (!QTest::qWaitFor([&] { return (pid = Of(host, 1000)) > 0; }, timeout)) {
+        qWarning("the page has no renderer that answers");
+        return false;
+    }
+    // The browser may have ended it itself meanwhile.
+    if (::kill(pid, SIGKILL) != 0 && errno != ESRCH) {
+        qWarning("could not kill renderer %d: %s", int(pid), qPrintable(qt_error_string(errno)));
+        return false;
+    }
+    return true;
+}
+
+// The demo game page on `host` loses its renderer: it tells its crash once, and comes back by itself, as a
+// new document of the game page (not the one before, held somewhere), in a renderer that answers.
+inline void KillAndSeeTheGameComeBack(TPageHost *host)
+{
+    const auto up = [host] {
+        return RunPageScriptAndWait(host, QStringLiteral("!!window.ztState && window.zorvekSeen !== true"), 1000)
+            .toBool();
+    };
+    QVERIFY2(QTest::qWaitFor(up, 20000), "the game page is not up");
+    RunPageScriptAndWait(host, QStringLiteral("window.zorvekSeen = true"), 2000);
+    QSignalSpy crashed(host, &TPageHost::PageCrashed);
+    QVERIFY(Kill(host));
+    QTRY_COMPARE_WITH_TIMEOUT(crashed.count(), 1, 10000);
+    QVERIFY2(QTest::qWaitFor(up, 20000), "the game page did not come back by itself");
+    QVERIFY(QTest::qWaitFor([host] { return Of(host, 1000) > 0; }, 10000));
 }
 
 } // namespace PageRenderer

@@ -1,19 +1,39 @@
 #pragma once
 
+#include "DesktopInput.h"
+#include "OpenedLog.h"
 #include "PageHost.h"
 #include "ProcessTree.h"
 #include "chromium/Browser.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unistd.h>
+
+// The demo portal's address, where a test of the pages starts: on the test desktop's X server, with the
+// portal's ports given. Empty, saying which is missing, otherwise.
+inline QString DemoPortalBase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        qWarning("not on X but on %s", qPrintable(QGuiApplication::platformName()));
+        return {};
+    }
+    const QString port = qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+    if (port.isEmpty())
+        qWarning("no demo portal: ZORVEK_DEMO_BASE_PORT is not set");
+    return port.isEmpty() ? QString() : QStringLiteral("http://127.0.0.1:") + port;
+}
 
 // The result of a script run in the page's own script world, as the page's scripts see it.
 inline QVariant RunPageScriptAndWait(TPageHost *host, const QString &code, int timeout = 10000)
@@ -23,6 +43,21 @@ inline QVariant RunPageScriptAndWait(TPageHost *host, const QString &code, int t
     if (!QTest::qWaitFor([&] { return answer->has_value(); }, timeout))
         qWarning("page script did not answer");
     return answer->value_or(QVariant());
+}
+
+// The demo game page's state as its script tells it (window.ztState); empty while no such page answers.
+inline QJsonObject GamePageState(TPageHost *host, int timeout = 10000)
+{
+    const QString json
+        = RunPageScriptAndWait(host, QStringLiteral("window.ztState ? window.ztState() : ''"), timeout).toString();
+    return QJsonDocument::fromJson(json.toUtf8()).object();
+}
+
+// Waits by the clock (QTRY_* counts its steps, not the time a blocking look takes) until the page's
+// state has `value` under `key`; each look waits a second at most for the page's answer.
+inline bool GamePageStateBecomes(TPageHost *host, const QString &key, const QJsonValue &value, int timeout = 10000)
+{
+    return QTest::qWaitFor([&] { return GamePageState(host, 1000).value(key) == value; }, timeout);
 }
 
 // The demo portal's request log, one "PORT METHOD PATH" line a request.
@@ -49,6 +84,91 @@ inline QString SchemesClickBeacon(const QString &id)
     return QStringLiteral("/ztweb/beacon?page=schemes&ev=click&id=") + id;
 }
 
+// A real click on `view` at `at`, in its own (CSS) pixels at `zoom`.
+inline bool ClickPage(TPageHost *view, QPointF at, qreal zoom = 1.0)
+{
+    if (!DesktopInput::movePointer(view->mapToGlobal((at * zoom).toPoint())))
+        return false;
+    QTest::qWait(100);
+    return DesktopInput::xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// A new window asked for by a click on `view` (a button put over its top left corner) for the web:
+// handed over to the desktop's browser after anything asked for before it. The address once the
+// desktop's browser has it; empty, saying so, when it never came.
+inline QString HandOverLast(TPageHost *view, qreal zoom = 1.0)
+{
+    const QString address
+        = QStringLiteral("http://127.0.0.1:%1/?last=1").arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").toInt() + 3);
+    RunPageScriptAndWait(view,
+                         QStringLiteral("var last = document.createElement('button');"
+                                        "last.style = 'position:fixed;left:0;top:0;width:120px;height:80px;"
+                                        "z-index:2147483647';"
+                                        "last.onclick = function () { window.open('%1'); };"
+                                        "document.body.appendChild(last); 1")
+                             .arg(address));
+    if (!ClickPage(view, QPointF(60, 40), zoom)
+        || !QTest::qWaitFor([&] { return opened().contains(address); }, 10000)) {
+        qWarning("the last hand-over never came; opened: %s", qPrintable(opened().join(QLatin1Char(' '))));
+        return {};
+    }
+    return address;
+}
+
+// Clicks, as a player would, each control of the schemes test page on `view`: every way a page can ask for
+// file:, javascript:, data: or a custom scheme. Each click comes on the test page (`load` brings it back
+// where the click before took the page elsewhere) once its loads have ended, at `zoom`, and the page
+// reports it before the next. Then a window for the web from a click on the page, handed over last.
+// Gives that one's address; empty, saying why, on a failure.
+inline QString ClickEverySchemeControl(TPageHost *view, const std::function<bool()> &load, qreal zoom = 1.0)
+{
+    QSignalSpy starts(view, &TPageHost::LoadStarted);
+    QSignalSpy ends(view, &TPageHost::LoadFinished);
+    const auto onThePage = [&] {
+        if (!view->Address().path().endsWith(QStringLiteral("/test/schemes")) && !load())
+            return false;
+        // javascript:alert(1) would wait for an answer. A round trip to the page, too, after which a
+        // navigation the last click began has started here.
+        RunPageScriptAndWait(view, QStringLiteral("window.alert = function () {}"));
+        // A refused navigation ends as a load too, and the launcher zooms its page to its own fit after
+        // every load: zoomed for the click once that is over.
+        if (!QTest::qWaitFor([&] { return ends.size() >= starts.size(); }, 10000))
+            return false;
+        view->SetZoomFactor(zoom);
+        return true;
+    };
+    const QStringList kinds
+        = {QStringLiteral("nav"), QStringLiteral("blank"), QStringLiteral("open"), QStringLiteral("go")};
+    const QStringList names
+        = {QStringLiteral("file"), QStringLiteral("js"), QStringLiteral("data"), QStringLiteral("custom")};
+    for (qsizetype column = 0; column < kinds.size(); ++column) {
+        for (qsizetype row = 0; row < names.size(); ++row) {
+            const QString id = kinds.at(column) + QLatin1Char('-') + names.at(row);
+            if (!onThePage()) {
+                qWarning("the schemes page did not come back before #%s: at %s", qPrintable(id),
+                         qPrintable(view->Address().toString()));
+                return {};
+            }
+            if (!RunPageScriptAndWait(view, QStringLiteral("!!document.getElementById('%1')").arg(id)).toBool()) {
+                qWarning("no #%s on the page", qPrintable(id));
+                return {};
+            }
+            const qsizetype hits = PortalRequestCount(SchemesClickBeacon(id));
+            // The page reports the click on this very control; what it does next runs meanwhile.
+            if (!ClickPage(view, QPointF(221 + 160 * column, 150 + 56 * row), zoom)
+                || !QTest::qWaitFor([&] { return PortalRequestCount(SchemesClickBeacon(id)) == hits + 1; }, 10000)) {
+                qWarning("the click on #%s did not reach the page", qPrintable(id));
+                return {};
+            }
+        }
+    }
+    if (!onThePage()) {
+        qWarning("the schemes page did not come back after the clicks: at %s", qPrintable(view->Address().toString()));
+        return {};
+    }
+    return HandOverLast(view, zoom);
+}
+
 // "free" or "taken": whether another X client can grab KEYSYM with MODMASK now.
 inline QString ProbeKey(const QString &keysym, int modifiers)
 {
@@ -71,42 +191,6 @@ inline void SaveDesktopPicture(const QString &name)
         {QStringLiteral("-window"), QStringLiteral("root"), folder + QLatin1Char('/') + name + QStringLiteral(".png")});
     if (!import.waitForFinished(30000))
         qWarning("no desktop picture %s: import did not end", qPrintable(name));
-}
-
-// The process the page's documents run in now: of the renderers of the one browser (which hold the
-// program's other pages too, and name none), the one that works while the page's script does. None while
-// the page cannot run a script (its process has just died, say).
-inline QList<pid_t> PageProcesses(TPageHost *host)
-{
-    const QList<pid_t> renderers
-        = ProcessTree::Descendants(pid_t(TBrowser::Instance()->ProcessId()), QByteArrayLiteral("--type=renderer"));
-    QHash<pid_t, qint64> before;
-    for (pid_t pid : renderers)
-        before.insert(pid, ProcessTree::CpuTicks(pid));
-    const QVariant busy = RunPageScriptAndWait(
-        host,
-        QStringLiteral(
-            "(() => { const end = performance.now() + 300; while (performance.now() < end); return true; })()"),
-        2000);
-    if (!busy.toBool())
-        return {};
-    pid_t busiest = 0;
-    qint64 most = 0;
-    qint64 next = 0;
-    for (pid_t pid : renderers) {
-        const qint64 used = ProcessTree::CpuTicks(pid) - before.value(pid);
-        if (used > most) {
-            next = most;
-            most = used;
-            busiest = pid;
-        } else {
-            next = qMax(next, used);
-        }
-    }
-    // A third of the script's time at least, and clearly more than any other renderer had meanwhile.
-    if (busiest == 0 || most * 10 < sysconf(_SC_CLK_TCK) || most < 3 * next)
-        return {};
-    return {busiest};
 }
 
 // The pages of the program's browser, as it counts them; -1 without its answer.

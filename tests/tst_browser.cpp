@@ -44,8 +44,8 @@ class TestBrowser : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+        base = DemoPortalBase();
+        QVERIFY(!base.isEmpty());
         QDir().mkpath(downloadFolder());
         // Before the program's engines first play anything.
         if (TSoundServer::Available()) {

@@ -22,18 +22,10 @@ class TestChineseInput : public QObject
     QString base;
     std::unique_ptr<QWidget> launcherPage;
 
-    static QJsonObject pageState(int timeout = 10000)
-    {
-        const QString json = RunPageScriptAndWait(gameWin->GamePage(),
-                                                  QStringLiteral("window.ztState ? window.ztState() : ''"), timeout)
-                                 .toString();
-        return QJsonDocument::fromJson(json.toUtf8()).object();
-    }
-    // Waits by the clock (QTRY_* counts its steps, not the time a blocking look takes) until the page's
-    // state has `value` under `key`; each look waits a second at most for the page's answer.
+    static QJsonObject pageState(int timeout = 10000) { return GamePageState(gameWin->GamePage(), timeout); }
     static bool pageStateBecomes(const QString &key, const QJsonValue &value, int timeout = 10000)
     {
-        return QTest::qWaitFor([&] { return pageState(1000).value(key) == value; }, timeout);
+        return GamePageStateBecomes(gameWin->GamePage(), key, value, timeout);
     }
     static bool xdotool(const QStringList &arguments) { return DesktopInput::xdotool(arguments); }
 
@@ -69,11 +61,9 @@ class TestChineseInput : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QCOMPARE(qEnvironmentVariable("QT_IM_MODULE"), QStringLiteral("fcitx"));
-        const QString port = qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
-        QVERIFY(!port.isEmpty());
-        base = QStringLiteral("http://127.0.0.1:") + port;
+        base = DemoPortalBase();
+        QVERIFY(!base.isEmpty());
         // The launcher page gives the session cookie the game page wants.
         launcherPage = LauncherPageOn(QUrl(base + QStringLiteral("/ztweb/launcher/")));
         QVERIFY(launcherPage);

@@ -203,10 +203,10 @@ class TestDrops : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY(!qEnvironmentVariable("ZORVEK_DRAGSOURCE").isEmpty());
         QVERIFY(files.isValid());
-        base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+        base = DemoPortalBase();
+        QVERIFY(!base.isEmpty());
         QVERIFY(program.start());
     }
 

@@ -1,4 +1,5 @@
 #include "DesktopInput.h"
+#include "DesktopPopups.h"
 #include "GameForm.h"
 #include "GameWinInput.h"
 #include "GameWindowTestHelpers.h"
@@ -32,10 +33,8 @@ class TestGameLinks : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        const QString port = qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
-        QVERIFY(!port.isEmpty());
-        base = QStringLiteral("http://127.0.0.1:") + port;
+        base = DemoPortalBase();
+        QVERIFY(!base.isEmpty());
         // The browser lets every page's pop-up through, as a system's chromium flags (/etc/chromium.d) or
         // policy can: what reaches the desktop is then the program's own rule.
         const QString bin = qEnvironmentVariable("ZORVEK_TEST_ROOT") + QStringLiteral("/bin");
@@ -66,6 +65,8 @@ private Q_SLOTS:
         clearOpened();
         const int windows = visibleWindows();
         const int views = int(QApplication::allWidgets().size());
+        const QList<TDesktopPopup> clients = DesktopClients();
+        const int pages = BrowserPageCount();
         clickAt(pagePoint(111, 271)); // #ext, target="_blank"
         QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 1, 10000);
         clickAt(pagePoint(283, 271)); // #wopen, window.open
@@ -77,7 +78,13 @@ private Q_SLOTS:
         QCOMPARE(got.at(1),
                  QStringLiteral("http://127.0.0.1:%1/?from=game")
                      .arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").toInt() + 3));
-        QTest::qWait(500);
+        // The browser's new windows are closed once handed over, and none is one the window manager has.
+        QVERIFY2(QTest::qWaitFor([&] { return BrowserPageCount(1000) == pages; }, 10000),
+                 qPrintable(QStringLiteral("the browser has %1 pages, had %2; new on the desktop: %3")
+                                .arg(BrowserPageCount())
+                                .arg(pages)
+                                .arg(NewDesktopClients(clients, DesktopClients()))));
+        QCOMPARE(NewDesktopClients(clients, DesktopClients()), QStringLiteral("none"));
         QCOMPARE(visibleWindows(), windows);
         QCOMPARE(int(QApplication::allWidgets().size()), views); // no browser window of ours, not even hidden
     }
@@ -133,43 +140,21 @@ private Q_SLOTS:
         maximisedWindow();
         if (QTest::currentTestFailed())
             return;
-        QSignalSpy loads(gameWin->GamePage(), &TPageHost::LoadFinished);
-        gameWin->Navigate(base + QStringLiteral("/test/schemes"));
-        QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
+        const auto load = [this] {
+            QSignalSpy loads(gameWin->GamePage(), &TPageHost::LoadFinished);
+            gameWin->Navigate(base + QStringLiteral("/test/schemes"));
+            return QTest::qWaitFor([&] { return !loads.isEmpty(); }, 20000);
+        };
+        QVERIFY(load());
         clearOpened();
         const int windows = visibleWindows();
-        const QStringList kinds
-            = {QStringLiteral("nav"), QStringLiteral("blank"), QStringLiteral("open"), QStringLiteral("go")};
-        const QStringList names
-            = {QStringLiteral("file"), QStringLiteral("js"), QStringLiteral("data"), QStringLiteral("custom")};
-        for (const QString &kind : kinds) {
-            for (const QString &name : names) {
-                // The page may have gone elsewhere (a data: address): back to the test page first.
-                if (!gameWin->GamePage()->Address().path().endsWith(QStringLiteral("/test/schemes"))) {
-                    loads.clear();
-                    gameWin->Navigate(base + QStringLiteral("/test/schemes"));
-                    QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
-                }
-                // javascript:alert(1) would wait for an answer.
-                runScript(QStringLiteral("window.alert = function () {}"));
-                const QString id = kind + QLatin1Char('-') + name;
-                const QVariant found = runScript(QStringLiteral("!!document.getElementById('%1')").arg(id));
-                QVERIFY2(found.toBool(), qPrintable(QStringLiteral("no #%1 on the page").arg(id)));
-                const int column = int(kinds.indexOf(kind));
-                const int row = int(names.indexOf(name));
-                const qsizetype hits = PortalRequestCount(SchemesClickBeacon(id));
-                moveMouse(pagePoint(221 + 160 * column, 150 + 56 * row));
-                xdo({QStringLiteral("click"), QStringLiteral("1")});
-                // The page reports the click on this very control; what it does next runs meanwhile.
-                QVERIFY2(QTest::qWaitFor([&] { return PortalRequestCount(SchemesClickBeacon(id)) == hits + 1; }, 10000),
-                         qPrintable(id));
-            }
-        }
-        // Time for a hand-over to the desktop to reach the log: the last click gets what each click had
-        // before, the others more.
-        QTest::qWait(2100);
-        QVERIFY2(opened().isEmpty(), qPrintable(opened().join(QLatin1Char(' '))));
+        const QList<TDesktopPopup> clients = DesktopClients();
+        const QString last = ClickEverySchemeControl(gameWin->GamePage(), load);
+        QVERIFY(!last.isEmpty());
+        // Handed over after every click: any of theirs would be there before it.
+        QVERIFY2(opened() == QStringList {last}, qPrintable(opened().join(QLatin1Char(' '))));
         QCOMPARE(visibleWindows(), windows);
+        QCOMPARE(NewDesktopClients(clients, DesktopClients()), QStringLiteral("none"));
     }
 
     void linkButtonsOpenTheirAddresses()

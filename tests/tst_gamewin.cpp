@@ -41,10 +41,8 @@ class TestGameWin : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        const QString port = qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
-        QVERIFY(!port.isEmpty());
-        base = QStringLiteral("http://127.0.0.1:") + port;
+        base = DemoPortalBase();
+        QVERIFY(!base.isEmpty());
         // The launcher page, which gives the session cookie.
         launcherPage = LauncherPageOn(QUrl(base + QStringLiteral("/ztweb/launcher/")));
         QVERIFY(launcherPage);

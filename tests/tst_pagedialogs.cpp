@@ -67,8 +67,8 @@ class TestPageDialogs : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+        base = DemoPortalBase();
+        QVERIFY(!base.isEmpty());
         QVERIFY(program.start());
     }
 

@@ -115,10 +115,8 @@ class TestPagePosition : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        const QString port = qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
-        QVERIFY(!port.isEmpty());
-        base = QStringLiteral("http://127.0.0.1:") + port;
+        base = DemoPortalBase();
+        QVERIFY(!base.isEmpty());
         // As a player gets it: the launcher up, the game window built ahead and its page placed in it
         // while it was hidden.
         QVERIFY(program.start());

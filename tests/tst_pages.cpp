@@ -75,9 +75,8 @@ class TestPages : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        QVERIFY(!qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").isEmpty());
-        base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+        base = DemoPortalBase();
+        QVERIFY(!base.isEmpty());
         WriteRegString(Profile.RegistryKey, Profile.HotKeyValueName, QStringLiteral("Ctrl+Alt+Q"));
         QVERIFY(program.start());
         QVERIFY(waitForLauncherPage(30000));

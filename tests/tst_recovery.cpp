@@ -2,6 +2,7 @@
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "Mywinex.h"
+#include "PageRenderer.h"
 #include "PageTestHelpers.h"
 #include "ProgramWindows.h"
 #include "ProgressLine.h"
@@ -307,27 +308,11 @@ private Q_SLOTS:
         QVERIFY(gameWin);
         TPageHost *host = gameWin->GamePage();
         // By the clock: QTRY_* counts its steps, not the time a blocking look takes.
-        QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
         for (int round = 0; round < 2; ++round) {
-            markDocument(host);
-            const QList<pid_t> killed = PageProcesses(host);
-            QVERIFY(!killed.isEmpty());
-            QSignalSpy crashed(host, &TPageHost::PageCrashed);
-            // The browser may end one of them itself meanwhile.
-            int ended = 0;
-            for (const pid_t pid : killed) {
-                const bool killedNow = ::kill(pid, SIGKILL) == 0;
-                QVERIFY2(killedNow || errno == ESRCH,
-                         qPrintable(QStringLiteral("pid %1: %2").arg(pid).arg(qt_error_string(errno))));
-                ended += killedNow ? 1 : 0;
-            }
-            QVERIFY(ended > 0);
-            QTRY_COMPARE_WITH_TIMEOUT(crashed.count(), 1, 10000);
+            PageRenderer::KillAndSeeTheGameComeBack(host);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(gameWin && gameWin->isVisible());
-            QVERIFY(QTest::qWaitFor([host] { return gamePageUp(host); }, 20000));
-            QList<pid_t> now;
-            QVERIFY(QTest::qWaitFor([&] { return !(now = PageProcesses(host)).isEmpty(); }, 10000));
-            QVERIFY(!killed.contains(now.constFirst()));
         }
         // The launcher page is there too: untouched, or back by itself where it shared the process.
         QVERIFY(QTest::qWaitFor(

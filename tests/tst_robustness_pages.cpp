@@ -1,9 +1,11 @@
 #include "DesktopInput.h"
+#include "DesktopPopups.h"
 #include "ExImageButton.h"
 #include "GameForm.h"
 #include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
+#include "PageRenderer.h"
 #include "PageTestHelpers.h"
 #include "ProgramWindows.h"
 #include "SetupForm.h"
@@ -56,47 +58,16 @@ class TestRobustnessPages : public QObject
         clickAt(button->mapToGlobal(button->rect().center() + QPoint(nudge, 0)));
     }
 
-    static QStringList opened()
-    {
-        QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
-        if (!log.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    static void clearOpened() { QFile::resize(qEnvironmentVariable("ZORVEK_OPENED_LOG"), 0); }
-    static QStringList portalRequests()
-    {
-        QFile log(qEnvironmentVariable("ZORVEK_PORTAL_LOG"));
-        if (!log.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
     static QVariant runScript(TPageHost *page, const QString &code, int timeout = 10000)
     {
         return RunPageScriptAndWait(page, code, timeout);
     }
     static TPageHost *gameView() { return gameWin ? gameWin->GamePage() : nullptr; }
     static TPageHost *launcherView() { return followWin->startWeb; }
-    // The process the game page's documents run in (not the launcher page's, a page of the same browser).
-    static QList<pid_t> pageProcesses() { return gameView() ? PageProcesses(gameView()) : QList<pid_t> {}; }
-    static bool killPageProcesses()
-    {
-        QList<pid_t> pids;
-        (void)QTest::qWaitFor([&] { return !(pids = pageProcesses()).isEmpty(); }, 10000);
-        for (pid_t pid : pids) {
-            if (::kill(pid, SIGKILL) != 0)
-                return false;
-        }
-        return !pids.isEmpty();
-    }
-    static bool gamePageUp()
-    {
-        return gameView()
-            && !runScript(gameView(), QStringLiteral("window.ztState ? window.ztState() : ''"), 1000)
-                    .toString()
-                    .isEmpty();
-    }
+    // The renderer the game page's documents run in (not the launcher page's, a page of the same browser).
+    static bool pageRendererUp() { return gameView() && PageRenderer::Of(gameView(), 1000) > 0; }
+    static bool killPageRenderer() { return gameView() && PageRenderer::Kill(gameView()); }
+    static bool gamePageUp() { return gameView() && !GamePageState(gameView(), 1000).isEmpty(); }
     static int visibleWindows()
     {
         int n = 0;
@@ -161,10 +132,8 @@ class TestRobustnessPages : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        const QString port = qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
-        QVERIFY(!port.isEmpty());
-        base = QStringLiteral("http://127.0.0.1:") + port;
+        base = DemoPortalBase();
+        QVERIFY(!base.isEmpty());
         recordEveryScheme();
         // The handlers really record: a custom scheme and a local file handed to the desktop show up.
         QVERIFY(QDesktopServices::openUrl(QUrl(QStringLiteral("zorvektest://probe"))));
@@ -190,7 +159,7 @@ private Q_SLOTS:
     // closes at once. Many abandoned loads do not use up the engine's connections to the host.
     void neverEndingPage()
     {
-        const auto requests = [] { return portalRequests().filter(QStringLiteral("/test/never")).size(); };
+        const auto requests = [] { return PortalRequests().filter(QStringLiteral("/test/never")).size(); };
         const int earlier = requests();
         openGame(QStringLiteral("/test/never?seconds=120"));
         QSignalSpy finished(gameView(), &TPageHost::LoadFinished);
@@ -224,21 +193,31 @@ private Q_SLOTS:
         QVERIFY(gameLoaded());
         const qint64 browser = TBrowser::Instance()->ProcessId();
         const int pages = BrowserPageCount();
+        // The launcher builds the next window ahead in the turn after the close; the start comes in the
+        // turn after that, before anything of the browser about the new window's blank page has been read.
+        bool started = false;
+        bool wasBuilt = false;
+        bool wasWarm = false;
+        QPointer<TgameWin> ahead;
+        connect(gameWin.data(), &QObject::destroyed, this, [&] {
+            QTimer::singleShot(0, this, [&] {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (auto *game = qobject_cast<TgameWin *>(w); game && !game->IsOpen())
+                        ahead = game;
+                }
+                wasBuilt = !ahead.isNull();
+                wasWarm = ahead && ahead->IsWarm();
+                OpenGameWindow(base + QStringLiteral("/test/echo/second"));
+                gameLoads = std::make_unique<QSignalSpy>(gameView(), &TPageHost::LoadFinished);
+                started = true;
+            });
+        });
         CloseGameWindowAnsweringOk();
-        // Closing builds the next window ahead; this start comes as soon as it is there, before its blank
-        // page is up.
-        const auto builtAhead = [] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (auto *game = qobject_cast<TgameWin *>(w); game && !game->IsOpen())
-                    return game;
-            }
-            return static_cast<TgameWin *>(nullptr);
-        };
-        QVERIFY(QTest::qWaitFor([&] { return builtAhead() != nullptr; }, 10000));
-        QVERIFY2(!builtAhead()->IsWarm(), "the window built ahead was up before the start");
-        QPointer<TgameWin> ahead = builtAhead();
-        openGame(QStringLiteral("/test/echo/second"));
+        QVERIFY2(QTest::qWaitFor([&] { return started; }, 10000), "no start after the close");
+        QVERIFY2(wasBuilt, "no window was built ahead before the start");
+        QVERIFY2(!wasWarm, "the window built ahead was up before the start");
         QVERIFY(ahead.isNull());
+        QVERIFY(gameWin && gameWin->isVisible());
         QVERIFY(gameLoaded());
         QCOMPARE(gameView()->Address().path(), QStringLiteral("/test/echo/second"));
         QCOMPARE(TBrowser::Instance()->ProcessId(), browser);
@@ -251,10 +230,12 @@ private Q_SLOTS:
     void popupStorm()
     {
         clearOpened();
+        const QList<TDesktopPopup> clients = DesktopClients();
         openGame(QStringLiteral("/test/storm?n=50"));
         const int windows = visibleWindows();
         const int widgets = int(QApplication::allWidgets().size());
         QVERIFY(gameLoaded());
+        const int pages = BrowserPageCount();
         const QString refused = QStringLiteral("document.getElementById('refused').textContent");
         (void)QTest::qWaitFor([&] { return runScript(gameView(), refused, 1000).toString() == QStringLiteral("50"); },
                               20000);
@@ -271,19 +252,40 @@ private Q_SLOTS:
                       .arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").toInt() + 3));
         clickOnce(gameView()->mapToGlobal(QPoint(200, 150)));
         QTRY_VERIFY_WITH_TIMEOUT(!opened().isEmpty(), 10000);
-        // Neither a second one of the click nor any of the storm on load, handed over before the click and
-        // so given longer than the one that came.
-        QTest::qWait(1500);
-        QCOMPARE(opened().size(), 1);
+        // Neither a second one of the click nor any of the storm on load: all of them asked before the
+        // window handed over last.
+        const QString last = HandOverLast(gameView());
+        QVERIFY(!last.isEmpty());
+        QCOMPARE(opened().size(), 2);
         QVERIFY2(opened().first().contains(QStringLiteral("/?click=")), qPrintable(opened().first()));
+        QCOMPARE(opened().last(), last);
+        // None of the browser's new windows stays, nor was one the window manager has.
+        QVERIFY2(QTest::qWaitFor([&] { return BrowserPageCount(1000) == pages; }, 10000),
+                 qPrintable(QStringLiteral("the browser has %1 pages, had %2; new on the desktop: %3")
+                                .arg(BrowserPageCount())
+                                .arg(pages)
+                                .arg(NewDesktopClients(clients, DesktopClients()))));
+        QCOMPARE(NewDesktopClients(clients, DesktopClients()), QStringLiteral("none"));
         QCOMPARE(visibleWindows(), windows);
         QCOMPARE(int(QApplication::allWidgets().size()), widgets);
 
-        // The launcher page shares the rule.
+        // The launcher page shares the rule; it is clicked once the game window has gone.
+        CloseGameWindowAnsweringOk();
+        QWidget *launcher = followWin->window();
+        launcher->raise();
+        launcher->activateWindow();
+        QTRY_VERIFY(launcher->isVisible() && launcher->isActiveWindow());
         clearOpened();
         QVERIFY(loadIn(launcherView(), QStringLiteral("/test/storm?n=50")));
-        QTest::qWait(2000);
-        QVERIFY(opened().isEmpty());
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return runScript(launcherView(), QStringLiteral("document.getElementById('refused').textContent"), 1000)
+                    == QStringLiteral("50");
+            },
+            20000));
+        const QString launcherLast = HandOverLast(launcherView(), launcherView()->ZoomFactor());
+        QVERIFY(!launcherLast.isEmpty());
+        QCOMPARE(opened(), QStringList {launcherLast});
         QVERIFY(loadIn(launcherView(), QStringLiteral("/ztweb/launcher/")));
     }
 
@@ -318,42 +320,17 @@ private Q_SLOTS:
             QTRY_VERIFY(launcher->isVisible() && launcher->isActiveWindow());
         }
         TPageHost *view = launcherPage ? launcherView() : gameView();
-        // The launcher page is smaller than the test page: shown smaller.
-        const qreal zoom = launcherPage ? 0.8 : 1.0;
-        view->SetZoomFactor(zoom);
-        const QStringList kinds
-            = {QStringLiteral("nav"), QStringLiteral("blank"), QStringLiteral("open"), QStringLiteral("go")};
-        const QStringList names
-            = {QStringLiteral("file"), QStringLiteral("js"), QStringLiteral("data"), QStringLiteral("custom")};
         clearOpened();
         const int windows = visibleWindows();
-        QSignalSpy starts(view, &TPageHost::LoadStarted);
-        QSignalSpy ends(view, &TPageHost::LoadFinished);
-        for (const QString &kind : kinds) {
-            for (const QString &name : names) {
-                if (!view->Address().path().endsWith(QStringLiteral("/test/schemes")))
-                    QVERIFY(loadIn(view, QStringLiteral("/test/schemes")));
-                // A round trip to the page, after which a navigation the last click began has started here.
-                runScript(view, QStringLiteral("window.alert = function () {}"));
-                // A refused navigation ends as a load too, and the launcher zooms its page to its own fit
-                // after every load: zoomed for the click once that is over.
-                QVERIFY(QTest::qWaitFor([&] { return starts.size() == ends.size(); }, 10000));
-                view->SetZoomFactor(zoom);
-                const int column = int(kinds.indexOf(kind));
-                const int row = int(names.indexOf(name));
-                const QString id = kind + QLatin1Char('-') + name;
-                const qsizetype hits = PortalRequestCount(SchemesClickBeacon(id));
-                clickOnce(view->mapToGlobal(QPointF((221 + 160 * column) * zoom, (150 + 56 * row) * zoom).toPoint()));
-                // The page reports the click on this very control; what it does next runs meanwhile.
-                QVERIFY2(QTest::qWaitFor([&] { return PortalRequestCount(SchemesClickBeacon(id)) == hits + 1; }, 10000),
-                         qPrintable(id));
-            }
-        }
-        // Time for a hand-over to the desktop to reach the log: the last click gets what each click had
-        // before, the others more.
-        QTest::qWait(1950);
-        QVERIFY2(opened().isEmpty(), qPrintable(opened().join(QLatin1Char(' '))));
+        const QList<TDesktopPopup> clients = DesktopClients();
+        // The launcher page is smaller than the test page: shown smaller.
+        const QString last = ClickEverySchemeControl(
+            view, [&] { return loadIn(view, QStringLiteral("/test/schemes")); }, launcherPage ? 0.8 : 1.0);
+        QVERIFY(!last.isEmpty());
+        // Handed over after every click: any of theirs would be there before it.
+        QVERIFY2(opened() == QStringList {last}, qPrintable(opened().join(QLatin1Char(' '))));
         QCOMPARE(visibleWindows(), windows);
+        QCOMPARE(NewDesktopClients(clients, DesktopClients()), QStringLiteral("none"));
         QVERIFY(gameWin || launcherPage);
         view->SetZoomFactor(1.0);
         if (launcherPage)
@@ -415,47 +392,41 @@ private Q_SLOTS:
         QSignalSpy launcherCrashes(launcherView(), &TPageHost::PageCrashed);
         openGame(QStringLiteral("/ztweb/start.php?server=1"));
         QVERIFY(gameLoaded());
-        QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
         for (int round = 0; round < 2; ++round) {
-            const QList<pid_t> pids = pageProcesses();
-            QSignalSpy gone(gameView(), &TPageHost::PageCrashed);
-            QVERIFY(killPageProcesses());
-            QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 10000);
+            PageRenderer::KillAndSeeTheGameComeBack(gameView());
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(gameWin && gameWin->isVisible());
-            QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
-            QList<pid_t> now;
-            QVERIFY(QTest::qWaitFor([&] { return !(now = pageProcesses()).isEmpty(); }, 10000));
-            QVERIFY(!pids.contains(now.constFirst()));
         }
 
         // Killed, reloaded, killed again before the page is up: no endless reloading, Refresh recovers.
         // Requests are counted from a mark taken before each step, and reloads by the page's own load starts:
         // the network stack may repeat a request by itself.
-        const auto requests = [] { return portalRequests().filter(QStringLiteral("/test/never")).size(); };
+        const auto requests = [] { return PortalRequests().filter(QStringLiteral("/test/never")).size(); };
         qsizetype mark = requests();
         // The window built ahead, whose blank page came up: its page is reloaded after the first crash.
         CloseGameWindowAnsweringOk();
         QVERIFY(WaitForGameWindowBuiltAhead());
         openGame(QStringLiteral("/test/never?seconds=60"));
         // By the clock: QTRY_* counts its steps, not the time a blocking look takes.
-        QVERIFY(QTest::qWaitFor([&] { return requests() > mark && !pageProcesses().isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return requests() > mark && pageRendererUp(); }, 10000));
         QTest::qWait(500);
         mark = requests();
         QSignalSpy starts(gameView(), &TPageHost::LoadStarted);
-        QVERIFY(killPageProcesses());
+        QVERIFY(killPageRenderer());
         QTRY_VERIFY_WITH_TIMEOUT(requests() > mark, 10000); // the one automatic reload
-        QVERIFY(QTest::qWaitFor([] { return !pageProcesses().isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor(pageRendererUp, 10000));
         QTest::qWait(500);
         mark = requests();
         starts.clear();
-        QVERIFY(killPageProcesses());
+        QVERIFY(killPageRenderer());
         QVERIFY2(!QTest::qWaitFor([&] { return !starts.isEmpty() || requests() > mark + 1; }, 2000),
                  "reloaded again after the second crash");
         QVERIFY(gameWin && gameWin->isVisible());
         mark = requests();
         clickRefresh();
         QTRY_VERIFY_WITH_TIMEOUT(requests() > mark, 10000);
-        QVERIFY(QTest::qWaitFor([] { return !pageProcesses().isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor(pageRendererUp, 10000));
         QVERIFY(loadIn(gameView(), QStringLiteral("/ztweb/start.php?server=1")));
         QVERIFY(QTest::qWaitFor(gamePageUp, 20000));
         // The launcher page, in a process of its own, is untouched.

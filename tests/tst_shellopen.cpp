@@ -1,4 +1,5 @@
 #include "Mywinex.h"
+#include "OpenedLog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,16 +10,9 @@
 class TestShellOpen : public QObject
 {
     Q_OBJECT
-    static QStringList opened()
-    {
-        QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
-        if (!log.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
 
 private Q_SLOTS:
-    void init() { QFile::resize(qEnvironmentVariable("ZORVEK_OPENED_LOG"), 0); }
+    void init() { clearOpened(); }
 
     void webAddressReachesDefaultBrowser_data()
     {

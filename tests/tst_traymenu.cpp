@@ -3,6 +3,7 @@
 #include "GameWindowTestHelpers.h"
 #include "LaunchProfile.h"
 #include "Mywinex.h"
+#include "OpenedLog.h"
 #include "PageHost.h"
 #include "PagePictures.h"
 #include "PageTestHelpers.h"
@@ -119,18 +120,11 @@ class TestTrayMenu : public QObject
     static QString pictures() { return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); }
     QString shotFolder() const { return QDir(pictures()).filePath(Profile.DisplayName); }
     QStringList shots() const { return QDir(shotFolder()).entryList(QDir::Files | QDir::Hidden); }
-    static QStringList opened()
-    {
-        QFile log(qEnvironmentVariable("ZORVEK_OPENED_LOG"));
-        return log.open(QIODevice::ReadOnly)
-            ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-            : QStringList();
-    }
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        base = QStringLiteral("http://127.0.0.1:") + qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT");
+        base = DemoPortalBase();
+        QVERIFY(!base.isEmpty());
         // Folders open in the recording browser too.
         QFile list(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
         QVERIFY(list.open(QIODevice::Append));

@@ -358,25 +358,26 @@ class PortalDown(Robust):
         self.assert_no_box()
 
         # Back again: Refresh brings the game, long before the program would try again by itself. The
-        # program's tries come further and further apart: once two are 3.5 s apart, the next is 7 s away.
-        # An engine may open several connections for one try, retrying a reset one at once by itself.
+        # program's tries come further and further apart, each wait twice the last: once two are 7 s apart,
+        # the next is twice that away, time enough to bring the portal back and click even on a busy
+        # machine. An engine may open several connections for one try, retrying a reset one at once by itself.
         def tries():
             times = list(connections)
             return [t for i, t in enumerate(times) if i == 0 or t - times[i - 1] > 1.0]
         try:
-            wait_until(lambda: len(tries()) >= 2 and tries()[-1] - tries()[-2] >= 3.5, timeout=40,
+            wait_until(lambda: len(tries()) >= 2 and tries()[-1] - tries()[-2] >= 7, timeout=40,
                        what="tries far apart")
         except AssertionError:
             print("the program's tries, s after the first:", [round(t - connections[0], 1) for t in connections],
                   file=sys.stderr)
             raise
-        last_try = connections[-1]
+        next_try = tries()[-1] + 2 * (tries()[-1] - tries()[-2])
         refuser.close()
         portal("start")
         requested = len(portal_lines())
         self.refresh(game)
         wait_until(lambda: "/ztweb/start.php?server=1" in portal_lines()[requested:], what="game page requested")
-        self.assertLess(time.monotonic() - last_try, 6.5, "the game page came only with a try of the program's own")
+        self.assertLess(time.monotonic(), next_try - 1, "the game page came only with a try of the program's own")
         wait_title_bar(game)
         screenshot("robust-portal-back-game")
         self.assertTrue(is_viewable(game))

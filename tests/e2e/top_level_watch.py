@@ -12,14 +12,24 @@ class TopLevelWatch:
     def __init__(self):
         self.proc = subprocess.Popen([os.environ["ZORVEK_XWATCH"]], stdout=subprocess.PIPE, text=True)
         self.lines = []
-        while True:
-            # It says so at once, or ends.
-            line = self.proc.stdout.readline().split()
-            if not line or line[0] == "ready":
-                break
-            self.lines.append(line)
-        if line != ["ready"]:
-            raise AssertionError("xwatch did not start: %s" % self.lines)
+        said = []
+
+        def until_ready():
+            for text in self.proc.stdout:
+                line = text.split()
+                if line == ["ready"]:
+                    said.append(line)
+                    return
+                self.lines.append(line)
+        # It says so at once, or ends; one that does neither is ended.
+        starting = threading.Thread(target=until_ready, daemon=True)
+        starting.start()
+        starting.join(20)
+        if not said:
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait(5)
+            raise AssertionError("xwatch did not start in 20 s: %s" % self.lines)
         self.reader = threading.Thread(target=lambda: self.lines.extend(l.split() for l in self.proc.stdout),
                                        daemon=True)
         self.reader.start()

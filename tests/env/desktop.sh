@@ -28,6 +28,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/procs.sh"
+. "$here/session-bus.sh"
 cmd=${1:?start|stop|reset-keyboard}
 state=${2:?state folder}
 shift 2
@@ -265,26 +266,8 @@ EOF
 # A session bus for xfwm4, which reads its settings through xfconfd and does not run without. It has no
 # service folders: nothing starts on it but xfconfd, started here. Its address goes to "bus-address".
 start_xfconf() {
-    cat >"$state/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$state</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-    rm -f "$state/bus-address"
-    dbus-daemon --config-file="$state/bus.conf" --nofork --print-address=3 3>"$state/bus-address" \
-        >"$state/dbus.log" 2>&1 &
-    proc_record $! "$state/pids"
-    wait_for 10 grep -q '^unix:' "$state/bus-address" || fail "the window manager's session bus did not start"
-    local bus xfconfd
-    bus=$(head -n1 "$state/bus-address")
+    session_bus_start "$state" || fail "the window manager's session bus did not start"
+    local bus=$SESSION_BUS xfconfd
     xfconfd=$(sed -n 's/^Exec=//p' /usr/share/dbus-1/services/org.xfce.Xfconf.service 2>/dev/null)
     [ -x "$xfconfd" ] || fail "no xfconfd (package xfconf)"
     DBUS_SESSION_BUS_ADDRESS=$bus "$xfconfd" >"$state/xfconfd.log" 2>&1 &

@@ -8,6 +8,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/procs.sh"
+. "$here/session-bus.sh"
 for tool in dbus-daemon fcitx5 dbus-send; do
     command -v "$tool" >/dev/null || { echo "with-im.sh: $tool is not installed (tools/deps.sh)" >&2; exit 1; }
 done
@@ -34,23 +35,8 @@ fail() {
     exit 1
 }
 
-cat >"$work/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$work</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=3 3>"$work/address" >"$work/dbus.log" 2>&1 &
-proc_record $! "$work/pids"
-wait_for 10 grep -q '^unix:' "$work/address" || fail "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/address")
+session_bus_start "$work" || fail "the session bus did not start"
+export DBUS_SESSION_BUS_ADDRESS=$SESSION_BUS
 
 # The test's own fcitx5 settings (HOME is the test's): pinyin is the only input method, so it is on from
 # the first key.
