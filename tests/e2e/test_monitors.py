@@ -13,6 +13,7 @@ from zorvek_e2e import (DesktopTestCase, OwnDesktop, ROOT, click, find_windows, 
                         wait_title_bar, wait_until, window_of_size, work_area)
 
 from test_hidpi import PAGE, edge_energy, pixel_repeated, pixels
+from top_level_watch import TopLevelWatch
 
 MAX_RESTORE = (510, 12)  # the maximise/restore button's centre in the title bar's right piece (550 wide)
 LAUNCHER = (1024, 793)
@@ -105,6 +106,9 @@ class TwoMonitors(OwnDesktop, DesktopTestCase):
         app, launcher = start_launcher_centred_on(self, area)
         wait_launcher_page(launcher)
 
+        # Watched from before the click: a bounce through the first monitor comes before any look could.
+        watch = TopLevelWatch()
+        self.addCleanup(watch.stop)
         click(*launcher_start_point(launcher))
         game = wait_until(lambda: [w for w in find_windows("TamberlyOrrinath", app.pid) if w != launcher],
                           what="game window")[0]
@@ -113,6 +117,10 @@ class TwoMonitors(OwnDesktop, DesktopTestCase):
                    what=lambda: "game window on %s, not %s" % (area, geometry_or_none(game)))
         settled_count = events.quiet()
         self.assertLessEqual(settled_count, 12, "configure events while maximising")
+        shown = watch.places_shown(game)
+        self.assertTrue(shown, "the game window's places, from its first map: none seen")
+        elsewhere = [p for p in shown if not second[0] <= p[0] + p[2] // 2 < second[0] + second[2]]
+        self.assertEqual(elsewhere, [], "shown off the launcher's monitor on its way: %s" % shown)
         self.assertEqual(geometry(game), area, "the panel of the monitor stays uncovered")
         wait_title_bar(game)
         screenshot("monitors-game-on-second")

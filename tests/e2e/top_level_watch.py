@@ -41,6 +41,23 @@ class TopLevelWatch:
         self.reader.join(10)
         self.proc.stdout.close()
 
+    def places_shown(self, window):
+        """Every place (x, y, width, height) the window was seen at on the root, itself or in the frame the
+        window manager put it in, in order: where it was when first mapped, and each move after."""
+        stands, last, shown, places = {int(window)}, {}, False, []
+        for l in self.lines:
+            if l[0] == "reparent" and int(l[1]) == int(window):
+                stands.add(int(l[2]))
+            elif l[0] in ("create", "configure") and int(l[1]) in stands:
+                last[int(l[1])] = tuple(int(v) for v in l[2:6])
+                if shown:
+                    places.append(last[int(l[1])])
+            elif l[0] == "map" and int(l[1]) in stands and not shown:
+                shown = True
+                if int(l[1]) in last:
+                    places.append(last[int(l[1])])
+        return places
+
     def browsers_on_desktop(self, app):
         """What the window manager or the root ever had of the browser's windows (those of a connection that
         made a window of the program's page class, or one saying it is of a process under the program): listed

@@ -5,7 +5,8 @@
 // "ready"; then "create W X Y WIDTH HEIGHT OVERRIDE_REDIRECT", "class W CLASS", "pid W PID" (a window made on the root
 // and what it says it is), "map W OVERRIDE_REDIRECT" (mapped on the root: a top-level window, a window manager's frame,
 // or a menu or bubble of its own), "reparent W PARENT" (taken from the root, or put on it) and "clients W..." (the
-// window manager's _NET_CLIENT_LIST).
+// window manager's _NET_CLIENT_LIST), "configure W X Y WIDTH HEIGHT" (a window on the root moved or resized:
+// where a top-level window or its frame stands).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,12 @@ int main()
             const auto *e = reinterpret_cast<xcb_map_notify_event_t *>(event);
             if (e->event == root)
                 std::printf("map %u %u\n", e->window, unsigned(e->override_redirect));
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto *e = reinterpret_cast<xcb_configure_notify_event_t *>(event);
+            if (e->event == root && e->window != root)
+                std::printf("configure %u %d %d %u %u\n", e->window, e->x, e->y, e->width, e->height);
             break;
         }
         case XCB_REPARENT_NOTIFY: {
