@@ -75,30 +75,33 @@ class PageFrames(ChromiumWindow):
         inside = (wa[0] + 100, wa[1] + 150, wa[2] - 200, wa[3] - 300)
         wait_launcher_page(self.launcher)
         game = []
-        window = []
+        killed = []
 
         def game_window():
             game[:] = [window_of_size(GAME_TITLE, self.app.pid, (wa[2], wa[3]))]
             return game[0]
 
-        def drawn(place, new_page=False):
+        def drawn(place, new_browser=False):
             def check():
                 if not game and not game_window():
                     return False
-                if new_page and self.page_window() in (None, window[0]):
+                # The next browser's page in its place in the game window (X may give its window the killed
+                # one's id).
+                if new_browser and (not self.browsers() or set(self.browsers()) & set(killed)
+                                    or self.page_origin() != self.page_area()[:2]):
                     return False
                 return geometry(game[0]) == place and self.game_painted()
             return check
 
         def kill_browser():
-            window[:] = [self.page_window()]
-            for pid in self.browsers():
+            killed[:] = self.browsers()
+            for pid in killed:
                 os.kill(pid, signal.SIGKILL)
 
         cases = (("game window start", lambda: click(*launcher_start_point(self.launcher)), drawn(wa)),
                  ("full screen", lambda: key("F11"), drawn(SCREEN)),
                  ("full screen left", lambda: key("F11"), drawn(wa)),
-                 ("browser back after a kill", kill_browser, drawn(wa, new_page=True)))
+                 ("browser back after a kill", kill_browser, drawn(wa, new_browser=True)))
         for name, action, done in cases:
             with self.subTest(name):
                 found, trace = self.watched(inside, action, done, "the game page drawn: " + name)
