@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPoint>
 #include <QSize>
 #include <functional>
 #include <memory>
@@ -21,12 +22,12 @@ void Park(quintptr window, quintptr parent);
 // Its title, empty when it has none (or is gone).
 QByteArray Title(quintptr window);
 bool Exists(quintptr window);
-// Takes `window` from the window manager into `parent`, at its top left, `size` big, shown.
-void Embed(quintptr window, quintptr parent, QSize size);
+// Takes `window` from the window manager into `parent`, at `at` (its top left), `size` big, shown.
+void Embed(quintptr window, quintptr parent, QSize size, QPoint at = QPoint());
 // Puts back what the window's program or the window manager undid since: its parent, its place and size,
 // its being shown. False when something had to be put back.
-bool Hold(quintptr window, quintptr parent, QSize size);
-void Resize(quintptr window, QSize size);
+bool Hold(quintptr window, quintptr parent, QSize size, QPoint at = QPoint());
+void Resize(quintptr window, QSize size, QPoint at = QPoint());
 // The keyboard goes to `window`; back to its parent when it goes away.
 void Focus(quintptr window);
 // Tells the window's program that its window cannot be seen (`hidden`), or can again, as a window manager

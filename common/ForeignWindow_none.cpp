@@ -24,14 +24,14 @@ bool Exists(quintptr)
     return false;
 }
 
-void Embed(quintptr, quintptr, QSize) { }
+void Embed(quintptr, quintptr, QSize, QPoint) { }
 
-bool Hold(quintptr, quintptr, QSize)
+bool Hold(quintptr, quintptr, QSize, QPoint)
 {
     return true;
 }
 
-void Resize(quintptr, QSize) { }
+void Resize(quintptr, QSize, QPoint) { }
 
 void Focus(quintptr) { }
 

@@ -140,7 +140,7 @@ bool Exists(quintptr window)
     return bool(attributes);
 }
 
-void Embed(quintptr window, quintptr parent, QSize size)
+void Embed(quintptr window, quintptr parent, QSize size, QPoint at)
 {
     xcb_connection_t *x = QtXcbConnection();
     if (!x)
@@ -158,13 +158,13 @@ void Embed(quintptr window, quintptr parent, QSize size)
     // keeps what it showed.
     const uint32_t none = XCB_BACK_PIXMAP_NONE;
     xcb_change_window_attributes(x, id, XCB_CW_BACK_PIXMAP, &none);
-    xcb_reparent_window(x, id, xcb_window_t(parent), 0, 0);
-    Resize(window, size);
+    xcb_reparent_window(x, id, xcb_window_t(parent), int16_t(at.x()), int16_t(at.y()));
+    Resize(window, size, at);
     xcb_map_window(x, id);
     TellWithdrawn(x, id);
 }
 
-bool Hold(quintptr window, quintptr parent, QSize size)
+bool Hold(quintptr window, quintptr parent, QSize size, QPoint at)
 {
     xcb_connection_t *x = QtXcbConnection();
     if (!x)
@@ -174,7 +174,7 @@ bool Hold(quintptr window, quintptr parent, QSize size)
     if (!tree)
         return true; // gone
     if (tree->parent != xcb_window_t(parent)) {
-        Embed(window, parent, size);
+        Embed(window, parent, size, at);
         return false;
     }
     Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(x, xcb_get_geometry(x, id), nullptr));
@@ -182,9 +182,9 @@ bool Hold(quintptr window, quintptr parent, QSize size)
         xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, id), nullptr));
     bool held = true;
     if (geometry
-        && (geometry->x != 0 || geometry->y != 0 || geometry->width != size.width()
+        && (geometry->x != at.x() || geometry->y != at.y() || geometry->width != size.width()
             || geometry->height != size.height())) {
-        Resize(window, size);
+        Resize(window, size, at);
         held = false;
     }
     if (attributes && attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
@@ -195,12 +195,12 @@ bool Hold(quintptr window, quintptr parent, QSize size)
     return held;
 }
 
-void Resize(quintptr window, QSize size)
+void Resize(quintptr window, QSize size, QPoint at)
 {
     xcb_connection_t *x = QtXcbConnection();
     if (!x || size.isEmpty())
         return;
-    const uint32_t values[] = {0, 0, uint32_t(size.width()), uint32_t(size.height())};
+    const uint32_t values[] = {uint32_t(at.x()), uint32_t(at.y()), uint32_t(size.width()), uint32_t(size.height())};
     xcb_configure_window(x, xcb_window_t(window),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          values);

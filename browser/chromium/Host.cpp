@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "Downloads.h"
 #include "Drops.h"
+#include "FirstPaint.h"
 #include "ForeignWindow.h"
 #include "Frames.h"
 #include "Keys.h"
@@ -114,13 +115,14 @@ TChromiumHost::TChromiumHost(Role role, QWidget *parent)
     FParts.prepend(FStartPage);
     auto *progress = new TChromiumLoadProgress(send, this, [this] { return FTarget; });
     connect(progress, &TChromiumLoadProgress::Progress, this, &TPageHost::LoadProgress);
-    FParts << progress << new TChromiumSchemeGuard(send, this) << FNewWindows;
+    FParts << progress << new TChromiumSchemeGuard(send, this) << FNewWindows
+           << new TChromiumFirstPaint(send, FWindow, [this] { return FTarget; });
     // Made last: every other part is told of the page's frames of other sites, and of their events.
     FParts.append(FFrames = new TChromiumFrames(send, FPipe, FParts, this));
     connect(FBrowser, &TBrowser::Died, this, &TChromiumHost::BrowserDied);
     auto *comingBack = new TComingBack(this);
     connect(FBrowser, &TBrowser::Died, comingBack, &TComingBack::Show);
-    connect(FWindow, &TPageWindow::Placed, comingBack, &TComingBack::Hide);
+    connect(FWindow, &TPageWindow::Shown, comingBack, &TComingBack::Hide);
     if (!ForeignWindow::Supported())
         comingBack->ShowUnavailable();
     // What a new browser's page needs to come back as it was.

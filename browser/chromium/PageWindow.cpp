@@ -47,7 +47,7 @@ void TPageWindow::Expect()
 void TPageWindow::Take(quintptr window)
 {
     FWindow = window;
-    ForeignWindow::Embed(FWindow, FHost->winId(), FHost->size() * FHost->devicePixelRatio());
+    ForeignWindow::Embed(FWindow, FHost->winId(), Size(), Place());
     FShown->SetWindow(FWindow);
     KeyboardAfterPlacing();
     FHolding->start(CheckMs);
@@ -62,11 +62,14 @@ void TPageWindow::Take(quintptr window)
         },
         this);
     Q_EMIT Placed();
+    if (FDrawn)
+        Q_EMIT Shown();
 }
 
 void TPageWindow::Lost()
 {
     FWindow = 0;
+    FDrawn = false;
     FHolding->stop();
     delete std::exchange(FChanges, nullptr);
     FShown->SetWindow(0);
@@ -86,7 +89,27 @@ void TPageWindow::Hold()
 // In the host, at its size in device pixels, shown: false when something had to be put back.
 bool TPageWindow::PutBack()
 {
-    return ForeignWindow::Hold(FWindow, FHost->winId(), FHost->size() * FHost->devicePixelRatio());
+    return ForeignWindow::Hold(FWindow, FHost->winId(), Size(), Place());
+}
+
+QSize TPageWindow::Size() const
+{
+    return FHost->size() * FHost->devicePixelRatio();
+}
+
+// Until its page has drawn, the browser fills the window with its blank start document's white: the window
+// waits just outside the host, shown (so that the browser draws in it), and the host shows what it showed.
+QPoint TPageWindow::Place() const
+{
+    return FDrawn ? QPoint() : QPoint(-Size().width(), 0);
+}
+
+void TPageWindow::Drawn()
+{
+    if (std::exchange(FDrawn, true) || !FWindow)
+        return;
+    ForeignWindow::Resize(FWindow, Size(), Place());
+    Q_EMIT Shown();
 }
 
 // Shown as a top-level, the browser's window asked for the keyboard and the window manager gave it; taken
@@ -103,7 +126,7 @@ void TPageWindow::KeyboardAfterPlacing()
 void TPageWindow::Fit()
 {
     if (FWindow)
-        ForeignWindow::Resize(FWindow, FHost->size() * FHost->devicePixelRatio());
+        ForeignWindow::Resize(FWindow, Size(), Place());
 }
 
 void TPageWindow::HostFocused()

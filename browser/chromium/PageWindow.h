@@ -21,8 +21,10 @@ public:
     // The browser's window, taken before the window manager ever saw it.
     void Take(quintptr window);
     quintptr Window() const { return FWindow; }
-    // The window went with its browser.
+    // The window went with its browser: the next one is kept aside until its page has drawn.
     void Lost();
+    // The page has drawn a document: its window comes into the host, over what the host showed until then.
+    void Drawn();
     // The host has a new size, or a new device pixel ratio.
     void Fit();
     // The host has the keyboard: the page gets it, unless a dialog of ours is up.
@@ -30,10 +32,14 @@ public:
 
 Q_SIGNALS:
     void Placed();
+    // In the host and drawn.
+    void Shown();
 
 private:
     void Hold();
     bool PutBack();
+    QSize Size() const;
+    QPoint Place() const;
     void KeyboardAfterPlacing();
 
     QWidget *FHost;
@@ -42,4 +48,5 @@ private:
     quintptr FWindow = 0;
     TForeignWindowChanges *FChanges = nullptr; // put back whenever its program moves it
     int FChecks = 0;
+    bool FDrawn = false;
 };

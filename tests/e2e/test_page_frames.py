@@ -1,15 +1,19 @@
-"""The page area never flashes white or grey: until the page has drawn its new size, it shows what it showed
-before (its last frame). Watched at the X level every few milliseconds (tests/tools/xsample), into and out
-of full screen."""
+"""The page area never flashes white or grey: until the page has drawn, it shows what it showed before (the
+window's own colour, or the page's last frame). Watched at the X level every few milliseconds
+(tests/tools/xsample): as the game window opens, into and out of full screen, and as a killed browser's page
+comes back."""
 import os
+import signal
 import subprocess
 import threading
 import time
 import unittest
 
-from zorvek_e2e import geometry, key, screenshot, wait_until, work_area
+from zorvek_e2e import (click, geometry, key, launcher_start_point, screenshot, wait_launcher_page, wait_until,
+                        window_of_size, work_area)
 
 from chromium_window import ChromiumWindow
+from chromium_e2e import GAME_TITLE
 
 SCREEN = (0, 0, 1280, 1024)
 
@@ -69,17 +73,40 @@ class PageFrames(ChromiumWindow):
         wa = work_area()
         # Inside the page area both in the maximised window and on the whole screen.
         inside = (wa[0] + 100, wa[1] + 150, wa[2] - 200, wa[3] - 300)
-        game = self.open_game()
-        wait_until(self.game_painted, what="the game page drawn", timeout=30)
-        cases = (("full screen", SCREEN), ("full screen left", wa))
-        for name, place in cases:
+        wait_launcher_page(self.launcher)
+        game = []
+        killed = []
+
+        def game_window():
+            game[:] = [window_of_size(GAME_TITLE, self.app.pid, (wa[2], wa[3]))]
+            return game[0]
+
+        def drawn(place, new_browser=False):
+            def check():
+                if not game and not game_window():
+                    return False
+                # The next browser's page in its place in the game window (X may give its window the killed
+                # one's id).
+                if new_browser and (not self.browsers() or set(self.browsers()) & set(killed)
+                                    or self.page_origin() != self.page_area()[:2]):
+                    return False
+                return geometry(game[0]) == place and self.game_painted()
+            return check
+
+        def kill_browser():
+            killed[:] = self.browsers()
+            for pid in killed:
+                os.kill(pid, signal.SIGKILL)
+
+        cases = (("game window start", lambda: click(*launcher_start_point(self.launcher)), drawn(wa)),
+                 ("full screen", lambda: key("F11"), drawn(SCREEN)),
+                 ("full screen left", lambda: key("F11"), drawn(wa)),
+                 ("browser back after a kill", kill_browser, drawn(wa, new_browser=True)))
+        for name, action, done in cases:
             with self.subTest(name):
-                found, trace = self.watched(inside, lambda: key("F11"),
-                                            lambda: geometry(game) == place and self.game_painted(),
-                                            "the game page drawn: " + name)
+                found, trace = self.watched(inside, action, done, "the game page drawn: " + name)
                 screenshot("frames-" + name.replace(" ", "-"))
                 self.assertEqual(found, [], "white or grey frames: %s; seen:\n%s" % (name, "\n".join(trace)))
-
 
 if __name__ == "__main__":
     unittest.main()
