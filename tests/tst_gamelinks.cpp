@@ -1,3 +1,4 @@
+#include "BrowserWindowsGone.h"
 #include "DesktopInput.h"
 #include "DesktopPopups.h"
 #include "GameForm.h"
@@ -79,12 +80,8 @@ private Q_SLOTS:
                  QStringLiteral("http://127.0.0.1:%1/?from=game")
                      .arg(qEnvironmentVariable("ZORVEK_DEMO_BASE_PORT").toInt() + 3));
         // The browser's new windows are closed once handed over, and none is one the window manager has.
-        QVERIFY2(QTest::qWaitFor([&] { return BrowserPageCount(1000) == pages; }, 10000),
-                 qPrintable(QStringLiteral("the browser has %1 pages, had %2; new on the desktop: %3")
-                                .arg(BrowserPageCount())
-                                .arg(pages)
-                                .arg(NewDesktopClients(clients, DesktopClients()))));
-        QCOMPARE(NewDesktopClients(clients, DesktopClients()), QStringLiteral("none"));
+        QString seen;
+        QVERIFY2(BrowserWindowsGone(pages, clients, &seen), qPrintable(seen));
         QCOMPARE(visibleWindows(), windows);
         QCOMPARE(int(QApplication::allWidgets().size()), views); // no browser window of ours, not even hidden
     }

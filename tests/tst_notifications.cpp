@@ -8,6 +8,7 @@
 #include "PageTestHelpers.h"
 #include "RunProgram.h"
 #include "TrayMenu.h"
+#include "TrayTestHelpers.h"
 #include "startForm.h"
 
 #include <QApplication>
@@ -34,27 +35,11 @@ class TestNotifications : public QObject
     {
         return script(QStringLiteral("JSON.stringify(%1)").arg(code)).toString();
     }
-    static QWidget *balloon()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->inherits("QBalloonTip") && w->isVisible())
-                return w;
-        }
-        return nullptr;
-    }
-    static QString balloonText()
-    {
-        QStringList texts;
-        if (QWidget *tip = balloon()) {
-            for (const QLabel *label : tip->findChildren<QLabel *>())
-                texts << label->text();
-        }
-        return texts.join(QLatin1Char('\n'));
-    }
+    static QWidget *balloon() { return Balloon(); }
+    static QString balloonText() { return BalloonText(); }
     static void closeBalloon()
     {
-        if (QWidget *tip = balloon())
-            tip->close();
+        CloseBalloon();
         QTRY_VERIFY(!balloon());
     }
     static QLabel *line() { return gameWin->Notices()->Line(); }

@@ -1,3 +1,4 @@
+#include "BrowserWindowsGone.h"
 #include "DesktopInput.h"
 #include "DesktopPopups.h"
 #include "ExImageButton.h"
@@ -260,12 +261,8 @@ private Q_SLOTS:
         QVERIFY2(opened().first().contains(QStringLiteral("/?click=")), qPrintable(opened().first()));
         QCOMPARE(opened().last(), last);
         // None of the browser's new windows stays, nor was one the window manager has.
-        QVERIFY2(QTest::qWaitFor([&] { return BrowserPageCount(1000) == pages; }, 10000),
-                 qPrintable(QStringLiteral("the browser has %1 pages, had %2; new on the desktop: %3")
-                                .arg(BrowserPageCount())
-                                .arg(pages)
-                                .arg(NewDesktopClients(clients, DesktopClients()))));
-        QCOMPARE(NewDesktopClients(clients, DesktopClients()), QStringLiteral("none"));
+        QString seen;
+        QVERIFY2(BrowserWindowsGone(pages, clients, &seen), qPrintable(seen));
         QCOMPARE(visibleWindows(), windows);
         QCOMPARE(int(QApplication::allWidgets().size()), widgets);
 
