@@ -134,3 +134,23 @@ inline QPoint RootPosition(quintptr window)
         xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, xcb_window_t(window), root, 0, 0), nullptr));
     return at ? QPoint(at->dst_x, at->dst_y) : QPoint();
 }
+
+// The window a host of ours holds (a browser's page window) where it shows: mapped at the host's top left,
+// not kept aside; "" when it is, else where it is.
+inline QString HeldWindowPlace(quintptr host)
+{
+    xcb_connection_t *x = QtXcbConnection();
+    if (!x)
+        return QStringLiteral("no X connection");
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, xcb_window_t(host)), nullptr));
+    if (!tree || xcb_query_tree_children_length(tree.get()) == 0)
+        return QStringLiteral("no window held");
+    const xcb_window_t held = xcb_query_tree_children(tree.get())[xcb_query_tree_children_length(tree.get()) - 1];
+    XcbReply<xcb_get_geometry_reply_t> at(xcb_get_geometry_reply(x, xcb_get_geometry(x, held), nullptr));
+    XcbReply<xcb_get_window_attributes_reply_t> state(
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, held), nullptr));
+    if (at && state && at->x == 0 && at->y == 0 && state->map_state == XCB_MAP_STATE_VIEWABLE)
+        return QString();
+    return at && state ? QStringLiteral("held at %1,%2, map state %3").arg(at->x).arg(at->y).arg(state->map_state)
+                       : QStringLiteral("held window gone");
+}

@@ -107,10 +107,27 @@ private Q_SLOTS:
         }
         RunPageScriptAndWait(gameWin->GamePage(),
                              QStringLiteral("window.scrollTo(0, 0); document.getElementById('chat').value = ''"));
+        // Clicked once the page shows in its area: until it has drawn, its window is kept aside.
+        QString place;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         place = HeldWindowPlace(gameWin->GamePage()->winId());
+                         return place.isEmpty();
+                     },
+                     10000),
+                 qPrintable(QStringLiteral("the page's window never showed in the page area: ") + place));
         QVERIFY(DesktopInput::movePointer(gameWin->GamePage()->mapToGlobal(QPoint(197, 119)))); // #chat
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         pageStateBecomes(QStringLiteral("focused"), QStringLiteral("chat"));
-        QCOMPARE(pageState().value(QStringLiteral("focused")).toString(), QStringLiteral("chat"));
+        QVERIFY2(pageState().value(QStringLiteral("focused")).toString() == QLatin1String("chat"),
+                 qPrintable(QStringLiteral("the click at 197,119 reached %1; the page's window: %2")
+                                .arg(RunPageScriptAndWait(gameWin->GamePage(),
+                                                          QStringLiteral("(e => e ? e.tagName + '#' + e.id : 'nothing')"
+                                                                         "(document.elementFromPoint(197, 119))"))
+                                         .toString(),
+                                     HeldWindowPlace(gameWin->GamePage()->winId()).isEmpty()
+                                         ? QStringLiteral("in place")
+                                         : HeldWindowPlace(gameWin->GamePage()->winId()))));
 
         // The letters go to the engine, not the field.
         QVERIFY(xdotool(
