@@ -65,7 +65,7 @@ private Q_SLOTS:
             return;
         clearOpened();
         const int windows = visibleWindows();
-        const int views = int(QApplication::allWidgets().size());
+        const QWidgetList views = QApplication::allWidgets();
         const QList<TDesktopPopup> clients = DesktopClients();
         const int pages = BrowserPageCount();
         clickAt(pagePoint(111, 271)); // #ext, target="_blank"
@@ -83,7 +83,14 @@ private Q_SLOTS:
         QString seen;
         QVERIFY2(BrowserWindowsGone(pages, clients, &seen), qPrintable(seen));
         QCOMPARE(visibleWindows(), windows);
-        QCOMPARE(int(QApplication::allWidgets().size()), views); // no browser window of ours, not even hidden
+        // No browser window of ours, not even hidden.
+        QStringList added;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (!views.contains(widget))
+                added << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+                        + widget->objectName();
+        }
+        QVERIFY2(added.isEmpty(), qPrintable(QStringLiteral("new widgets: ") + added.join(QStringLiteral(", "))));
     }
 
     // A window the page asks for reaches the desktop's browser only from a click, in the page and in a

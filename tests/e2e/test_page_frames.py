@@ -47,10 +47,16 @@ class Samples:
 
 
 def flashes(samples):
-    """The samples that show white or grey where neither the first nor the last one did."""
+    """The samples that show white or grey where neither the first nor the last one did, over a quarter of
+    their points at least: a frame the browser fills before it has drawn covers the area; a point or two of
+    the page's own light colours, met as its picture moves to the window's new size, is not one."""
     known = set(samples[0][2]) | set(samples[-1][2])
-    return [(t, sorted({c for c in colours if flash_colour(c) and c not in known}))
-            for t, _, colours in samples if any(flash_colour(c) and c not in known for c in colours)]
+    found = []
+    for t, _, colours in samples:
+        flash = [c for c in colours if flash_colour(c) and c not in known]
+        if flash and 4 * len(flash) >= len(colours):
+            found.append((t, sorted(set(flash)), "%d of %d points" % (len(flash), len(colours))))
+    return found
 
 
 class PageFrames(ChromiumWindow):
