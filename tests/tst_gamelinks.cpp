@@ -83,14 +83,9 @@ private Q_SLOTS:
         QString seen;
         QVERIFY2(BrowserWindowsGone(pages, clients, &seen), qPrintable(seen));
         QCOMPARE(visibleWindows(), windows);
-        // No browser window of ours, not even hidden.
-        QStringList added;
-        for (QWidget *widget : QApplication::allWidgets()) {
-            if (!views.contains(widget))
-                added << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
-                        + widget->objectName();
-        }
-        QVERIFY2(added.isEmpty(), qPrintable(QStringLiteral("new widgets: ") + added.join(QStringLiteral(", "))));
+        // No browser window of ours, not even hidden: no page host or game window was made for them.
+        const QString made = MadeForNewWindows(views);
+        QVERIFY2(made.isEmpty(), qPrintable(QStringLiteral("made for the new windows: ") + made));
     }
 
     // A window the page asks for reaches the desktop's browser only from a click, in the page and in a

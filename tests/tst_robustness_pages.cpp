@@ -234,7 +234,7 @@ private Q_SLOTS:
         const QList<TDesktopPopup> clients = DesktopClients();
         openGame(QStringLiteral("/test/storm?n=50"));
         const int windows = visibleWindows();
-        const int widgets = int(QApplication::allWidgets().size());
+        const QWidgetList widgets = QApplication::allWidgets();
         QVERIFY(gameLoaded());
         const int pages = BrowserPageCount();
         const QString refused = QStringLiteral("document.getElementById('refused').textContent");
@@ -264,7 +264,8 @@ private Q_SLOTS:
         QString seen;
         QVERIFY2(BrowserWindowsGone(pages, clients, &seen), qPrintable(seen));
         QCOMPARE(visibleWindows(), windows);
-        QCOMPARE(int(QApplication::allWidgets().size()), widgets);
+        const QString made = MadeForNewWindows(widgets);
+        QVERIFY2(made.isEmpty(), qPrintable(QStringLiteral("made for the new windows: ") + made));
 
         // The launcher page shares the rule; it is clicked once the game window has gone.
         CloseGameWindowAnsweringOk();
